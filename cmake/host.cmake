@@ -1,0 +1,20 @@
+# The portable core on Linux, under AddressSanitizer and UBSan unless told not
+# to (benchmarks configure a separate tree with KH_SANITIZE=OFF).
+option(KH_SANITIZE "Build the host tree with ASan and UBSan" ON)
+set(KH_WINDOWS_BUILD "${PROJECT_SOURCE_DIR}/build/windows" CACHE PATH
+    "The Windows tree whose programs the host tree's tests run under Wine")
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(KH_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(ZLIB REQUIRED)
+
+kh_glob(KH_CORE_SOURCES base package)
+list(FILTER KH_CORE_SOURCES EXCLUDE REGEX "/package/winmain_win32\\.cpp$")
+add_library(kh_core STATIC ${KH_CORE_SOURCES})
+target_include_directories(kh_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kh_core PUBLIC ZLIB::ZLIB)

@@ -1,0 +1,16 @@
+# kh_glob(OUT dir...) collects the .cpp files of the given folders that belong
+# to the tree being built, following the naming rule in the top CMakeLists.
+function(kh_glob out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  if(KH_WINDOWS)
+    list(FILTER files EXCLUDE REGEX "_host(_test)?\\.cpp$")
+  else()
+    list(FILTER files EXCLUDE REGEX "_win32(_test)?\\.cpp$")
+  endif()
+  list(SORT files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,27 @@
+# The runtime: one PE32 GUI program, statically linked, no DLL of its own.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+add_compile_options(-ffunction-sections -fdata-sections -Wall -Wextra -Wno-unused-parameter)
+add_link_options(-static -static-libgcc -static-libstdc++ -municode
+                 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
+
+find_library(KH_ZLIB_STATIC NAMES libz.a REQUIRED)
+
+kh_glob(KH_RUNTIME_SOURCES base package wizard install uninstall crash)
+# The entry point belongs to the program alone, so that test programs can link
+# everything else.
+list(FILTER KH_RUNTIME_SOURCES EXCLUDE REGEX "/package/winmain_win32\\.cpp$")
+
+add_library(kh_runtime STATIC ${KH_RUNTIME_SOURCES})
+target_include_directories(kh_runtime PUBLIC ${PROJECT_SOURCE_DIR})
+# Only DLLs that the loader resolves from System32 (or the side-by-side store)
+# are linked; every other DLL is loaded by name at run time.
+target_link_libraries(kh_runtime PUBLIC ${KH_ZLIB_STATIC}
+  comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 kernel32)
+
+add_executable(keelhold-setup WIN32
+  package/winmain_win32.cpp
+  wizard/resources/keelhold-setup.rc)
+target_link_libraries(keelhold-setup PRIVATE kh_runtime)
+target_link_options(keelhold-setup PRIVATE -mwindows)
+set_target_properties(keelhold-setup PROPERTIES OUTPUT_NAME keelhold-setup
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
