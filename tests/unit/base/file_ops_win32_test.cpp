@@ -191,19 +191,23 @@ TEST_F(FileOpsTest, DeleteOptions) {
 }
 
 TEST_F(FileOpsTest, DeleteToTheRecycleBin) {
-    String name = scratch_.Write(L"kh-recycled.txt", "bin");
+    wchar_t unique[64];
+    wsprintfW(unique, L"kh-recycled-%lu-%lu.txt", GetCurrentProcessId(), GetTickCount());
+    String name = scratch_.Write(unique, "bin");
     ASSERT_TRUE(file::DeleteW(name, kDeleteToRecycleBin));
     EXPECT_FALSE(ScratchFolder::Exists(name));
-    // Wine keeps its bin in the desktop's trash: XDG_DATA_HOME/Trash, which
-    // the test environment points into the build tree.
+    // Wine keeps its bin in the desktop's trash, XDG_DATA_HOME/Trash, which
+    // scripts/wine-common points into the build tree.
     wchar_t xdg[MAX_PATH];
     if (GetEnvironmentVariableW(L"XDG_DATA_HOME", xdg, MAX_PATH)) {
-        std::wstring trashed = std::wstring(L"Z:") + xdg + L"/Trash/files/kh-recycled.txt";
-        for (auto& c : trashed) {
+        std::wstring trash = std::wstring(L"Z:") + xdg + L"/Trash/";
+        for (auto& c : trash) {
             if (c == L'/') c = L'\\';
         }
+        std::wstring trashed = trash + L"files\\" + unique;
         EXPECT_EQ(ScratchFolder::Read(String(trashed.c_str())), "bin");
         DeleteFileW(trashed.c_str());
+        DeleteFileW((trash + L"info\\" + unique + L".trashinfo").c_str());
     }
 }
 
