@@ -1,6 +1,7 @@
 #include "base/file_version.h"
 
 #include "base/path.h"
+#include "base/system_dll.h"
 
 #include <windows.h>
 
@@ -10,19 +11,9 @@ typedef DWORD(WINAPI* GetSizeFn)(LPCWSTR, LPDWORD);
 typedef BOOL(WINAPI* GetInfoFn)(LPCWSTR, DWORD, DWORD, LPVOID);
 typedef BOOL(WINAPI* QueryFn)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
 
-// version.dll is not linked: like every optional DLL it is loaded from
-// System32 by full path, never from the folder the installer was started in.
+// version.dll is not linked: like every optional DLL it comes from System32.
 HMODULE VersionDll() {
-    static HMODULE module = [] {
-        wchar_t system[MAX_PATH];
-        UINT n = GetSystemDirectoryW(system, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH - 16) {
-            return (HMODULE) nullptr;
-        }
-        String full(system);
-        full.AppendW(L"\\version.dll");
-        return LoadLibraryExW(full.WStr(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    }();
+    static HMODULE module = LoadSystemDll(L"version.dll");
     return module;
 }
 
@@ -32,12 +23,9 @@ namespace file {
 
 String VersionTextW(const String& path, bool padded) {
     HMODULE dll = VersionDll();
-    if (!dll) {
-        return String();
-    }
-    GetSizeFn getSize = (GetSizeFn)(void*)GetProcAddress(dll, "GetFileVersionInfoSizeW");
-    GetInfoFn getInfo = (GetInfoFn)(void*)GetProcAddress(dll, "GetFileVersionInfoW");
-    QueryFn query = (QueryFn)(void*)GetProcAddress(dll, "VerQueryValueW");
+    GetSizeFn getSize = ProcAddress<GetSizeFn>(dll, "GetFileVersionInfoSizeW");
+    GetInfoFn getInfo = ProcAddress<GetInfoFn>(dll, "GetFileVersionInfoW");
+    QueryFn query = ProcAddress<QueryFn>(dll, "VerQueryValueW");
     if (!getSize || !getInfo || !query) {
         return String();
     }

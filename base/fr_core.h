@@ -9,3 +9,4 @@
 #include "base/string.h"
 #include "base/containers.h"
 #include "base/wildcard.h"
+#include "base/file_system.h"

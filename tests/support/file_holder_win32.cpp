@@ -10,21 +10,25 @@
 #include <windows.h>
 #include <stdlib.h>
 
-int wmain(int argc, wchar_t** argv) {
+int main(int argc, char** argv) {
     if (argc != 4) {
         return 2;
     }
-    HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    wchar_t name[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, argv[1], -1, name, MAX_PATH)) {
+        return 2;
+    }
+    HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return 3;
     }
-    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]);
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
     if (ready) {
         SetEvent(ready);
         CloseHandle(ready);
     }
-    Sleep((DWORD)wcstoul(argv[3], nullptr, 10));
+    Sleep((DWORD)strtoul(argv[3], nullptr, 10));
     CloseHandle(file);
     return 0;
 }
