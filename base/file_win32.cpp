@@ -279,9 +279,7 @@ bool File::FailText(const char* text) {
 }
 
 bool File::FailSystem(unsigned error) {
-    String text;
-    ErrorText(error).ToNarrow(text, -1, "?");
-    lastError_.TakeOver(text);
+    lastError_ = ErrorTextA(error);
     SetLastError(error);
     return false;
 }

@@ -1,5 +1,7 @@
 #include "base/path.h"
 
+#include "base/folder_listing.h"
+
 #include "tests/unit/base/path_test_util.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,16 @@ TEST(PathNames, Validation) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(path::IsValidNameW(W(c.name), c.options), c.valid) << c.name;
+    }
+}
+
+TEST(PathNames, NamesAListingNeverReports) {
+    const char* unlisted[] = {"", ".", "..", "a*b", "a?b", "a;b", "a|b", "a\\b", "a\"b"};
+    for (const char* name : unlisted) {
+        EXPECT_TRUE(IsUnlistedName(W(name))) << name;
+    }
+    for (const char* name : {"...", "a.b", ".hidden", "x y"}) {
+        EXPECT_FALSE(IsUnlistedName(W(name))) << name;
     }
 }
 
