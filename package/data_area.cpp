@@ -15,6 +15,7 @@ constexpr size_t kFileReadPiece = 65536;
 int DataArea::Start(const PackageHeader& header, bool compressed) {
     header_ = header;
     compressed_ = compressed;
+    if (header.Enciphered()) cipher_ = Blowfish(header.cipherKey, kCipherKeySize);
     length_ = uint64_t(header.dataLength);
     readPos_ = 0;
     index_ = 0;
@@ -105,8 +106,7 @@ int DataArea::FetchChunk() {
 
     size_t length = stored;
     if (header_.Enciphered()) {
-        Blowfish cipher(header_.cipherKey, kCipherKeySize);
-        long long plain = DecipherBuffer(cipher, reinterpret_cast<uint8_t*>(chunk_.Data()), stored);
+        long long plain = DecipherBuffer(cipher_, reinterpret_cast<uint8_t*>(chunk_.Data()), stored);
         length = plain < 0 ? 0 : size_t(plain);
     }
 

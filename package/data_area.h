@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "package/blowfish.h"
 #include "package/byte_source.h"
 #include "package/file_record.h"
 #include "package/package_header.h"
@@ -50,6 +51,7 @@ private:
 
     PackageHeader header_;
     bool compressed_ = false;
+    Blowfish cipher_{nullptr, 0};  // keyed once per package when enciphered
     const uint8_t* image_ = nullptr;  // the data area in the section, or null
     const ByteSource* file_ = nullptr;
     int64_t fileStart_ = 0;

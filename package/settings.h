@@ -152,3 +152,9 @@ struct PackageSettings {
 };
 
 }  // namespace pkg
+
+KH_STRUCT_NAME(pkg::FileDeletion)
+KH_STRUCT_NAME(pkg::FileAssociation)
+KH_STRUCT_NAME(pkg::ShortcutRequest)
+KH_STRUCT_NAME(pkg::UninstallValue)
+KH_STRUCT_NAME(pkg::AppClosingRule)

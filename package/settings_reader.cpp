@@ -84,6 +84,7 @@ void ReadMembers(StreamReader& in, const SettingsField& row, size_t first, const
     for (size_t m = first; m < row.memberCount; ++m) ReadValue(in, row.members[m].kind, 0, RefOf(element, binding[m]));
 }
 
+// Lists are sized once: a vector of values grows by exact reallocation.
 template <class T, size_t N>
 int ReadCountedList(StreamReader& in, const SettingsField& row, Vector<T>& out, const MemberBinding<T> (&binding)[N]) {
     static_assert(N > 0, "an element has members");
@@ -91,27 +92,30 @@ int ReadCountedList(StreamReader& in, const SettingsField& row, Vector<T>& out, 
     uint32_t count = 0;
     in.ReadU32(count);
     if (count > row.limit) return row.code;
-    for (uint32_t i = 0; i < count; ++i) {
-        T element;
-        ReadMembers(in, row, 0, binding, element);
-        out.Add(static_cast<T&&>(element));
-    }
+    out.SetCount(int(count));
+    for (uint32_t i = 0; i < count; ++i) ReadMembers(in, row, 0, binding, out[int(i)]);
     return 0;
 }
 
-// The first member is the sentinel's text; the end entry has no other members.
+// Entries until the first member equals the sentinel; the end entry has no
+// other members. Counted on a copy of the reader first, then read in place.
 template <class T, size_t N>
 int ReadSentinelList(StreamReader& in, const SettingsField& row, Vector<T>& out,
                      const MemberBinding<T> (&binding)[N]) {
     if (row.memberCount != N || !binding[0].text) KH_INTERNAL_FATAL();
-    for (uint32_t count = 0;; ++count) {
-        T element;
-        ReadValue(in, row.members[0].kind, 0, RefOf(element, binding[0]));
-        if ((element.*binding[0].text).Equals(row.sentinel)) return 0;
+    StreamReader probe = in;
+    uint32_t count = 0;
+    for (T scratch;; ++count) {
+        ReadValue(probe, row.members[0].kind, 0, RefOf(scratch, binding[0]));
+        if ((scratch.*binding[0].text).Equals(row.sentinel)) break;
         if (count == row.limit) return row.code;
-        ReadMembers(in, row, 1, binding, element);
-        out.Add(static_cast<T&&>(element));
+        ReadMembers(probe, row, 1, binding, scratch);
     }
+    out.SetCount(int(count));
+    for (uint32_t i = 0; i < count; ++i) ReadMembers(in, row, 0, binding, out[int(i)]);
+    String sentinel;
+    in.ReadZString(sentinel);
+    return 0;
 }
 
 int ReadDeletions(StreamReader& in, const SettingsField& row, S& s) {
@@ -158,11 +162,7 @@ int ReadLicenceLike(StreamReader& in, const SettingsField& row, Vector<String>& 
     uint32_t count = 0;
     in.ReadU32(count);
     if (count > row.limit) return row.code;
-    for (uint32_t i = 0; i < count; ++i) {
-        String text;
-        in.ReadBlob32(text);
-        out.Add(static_cast<String&&>(text));
-    }
+    for (uint32_t i = 0; i < count; ++i) in.ReadBlob32(out.AddNew());
     return 0;
 }
 int ReadLicences(StreamReader& in, const SettingsField& row, S& s) { return ReadLicenceLike(in, row, s.licenceTexts); }

@@ -69,6 +69,7 @@ bool StreamReader::ReadF64(double& value) {
 
 bool StreamReader::ReadZString(String& text) {
     text.Clear();
+    if (pos_ >= end_) return Fail();
     const void* nul = std::memchr(data_ + pos_, 0, end_ - pos_);
     if (nul == nullptr) return Fail();
     size_t length = size_t(static_cast<const uint8_t*>(nul) - (data_ + pos_));

@@ -172,6 +172,16 @@ Bytes Record(const File& f) {
 
 }  // namespace
 
+Bytes ItemStream(const std::vector<File>& files) {
+    Bytes items;
+    for (const auto& f : files) {
+        Bytes r = Record(f);
+        U32(items, r.size());
+        items.insert(items.end(), r.begin(), r.end());
+    }
+    return items;
+}
+
 Bytes BuildInstaller(const Package& p, Layout* layoutOut) {
     Layout layout;
     Settings settings = p.settings;
@@ -187,12 +197,7 @@ Bytes BuildInstaller(const Package& p, Layout* layoutOut) {
     else pkg::ApplyMask(stored.data(), stored.size(), key);
 
     // Item stream, cut into chunks.
-    Bytes items;
-    for (const auto& f : p.files) {
-        Bytes r = Record(f);
-        U32(items, r.size());
-        items.insert(items.end(), r.begin(), r.end());
-    }
+    Bytes items = ItemStream(p.files);
     Bytes data;
     for (size_t at = 0; at < items.size(); at += p.chunkSize) {
         Bytes piece(items.begin() + at, items.begin() + std::min(items.size(), at + p.chunkSize));

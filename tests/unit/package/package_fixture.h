@@ -93,6 +93,8 @@ struct Layout {
     size_t peOffset = 64;
 };
 Bytes BuildInstaller(const Package& package, Layout* layout = nullptr);
+// The item stream of the files: u32 length + record, for each.
+Bytes ItemStream(const std::vector<File>& files);
 
 uint32_t Checksum(const Bytes& bytes);
 void PutU32(Bytes& bytes, size_t at, uint32_t value);
