@@ -10,25 +10,21 @@
 #include <windows.h>
 #include <stdlib.h>
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
     if (argc != 4) {
         return 2;
     }
-    wchar_t name[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, argv[1], -1, name, MAX_PATH)) {
-        return 2;
-    }
-    HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return 3;
     }
-    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]);
     if (ready) {
         SetEvent(ready);
         CloseHandle(ready);
     }
-    Sleep((DWORD)strtoul(argv[3], nullptr, 10));
+    Sleep((DWORD)wcstoul(argv[3], nullptr, 10));
     CloseHandle(file);
     return 0;
 }
