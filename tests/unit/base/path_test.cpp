@@ -181,7 +181,10 @@ TEST(PathNames, NamesAListingNeverReports) {
 }
 
 TEST(NarrowPaths, AnsiWhenItFitsElseUtf8) {
-    // The host's ANSI code page is 1252, and so is Wine's default.
+    // The host's ANSI code page is 1252, and so is Wine's in an English locale.
+    if (platform::AnsiCodePage() != 1252) {
+        GTEST_SKIP() << "needs the ANSI code page 1252";
+    }
     String wide = W("C:\\\xC3\x9C");  // C:\Ü
     String narrow = path::WideToNarrow(wide);
     EXPECT_EQ(Bytes(narrow), "C:\\\xDC");
@@ -197,6 +200,9 @@ TEST(NarrowPaths, AnsiWhenItFitsElseUtf8) {
 }
 
 TEST(NarrowPaths, OperationsKeepTheUtf8Form) {
+    if (platform::AnsiCodePage() != 1252) {
+        GTEST_SKIP() << "needs the ANSI code page 1252";
+    }
     String folder("|C:\\\xE6\x97\xA5");
     EXPECT_EQ(Bytes(path::Join(folder, String("\xDC.txt"))), "|C:\\\xE6\x97\xA5\\\xC3\x9C.txt");
     EXPECT_EQ(Bytes(path::Folder(String("|C:\\\xE6\x97\xA5\\x.txt"))), "|C:\\\xE6\x97\xA5");
