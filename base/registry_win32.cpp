@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "base/system_dll.h"
+#include "base/app_name.h"
 #include "base/error_text.h"
 
 const RegistryRoot kRegistryRoots[6] = {
@@ -245,8 +246,8 @@ int RegistryKey::OpenUnder(HKEY parent, const wchar_t* parentPath, const wchar_t
     if (options & kRegNoPush) {
         if (key_) RegCloseKey(key_);
     } else if (key_) {
-        keys_.Push(key_);
-        paths_.Push(static_cast<String&&>(path_));
+        keys_.Add(key_);
+        paths_.AddNew() = static_cast<String&&>(path_);
     }
     key_ = opened;
     path_ = static_cast<String&&>(newPath);
@@ -259,8 +260,8 @@ void RegistryKey::Close() {
     key_ = nullptr;
     path_.Clear();
     if (keys_.Count() > 0) {
-        key_ = keys_.Pop();
-        path_ = paths_.Pop();
+        key_ = keys_.TakeLast();
+        path_ = paths_.TakeLast();
     }
 }
 
@@ -467,7 +468,7 @@ int RegistryKey::ReadMultiString(const wchar_t* name, Vector<String>* items, uns
         String item;
         item.AssignW(p, n);
         if (options & kRegStripQuotes) item.RemoveEnclosingW(L'"', L'"');
-        items->Push(static_cast<String&&>(item));
+        items->AddNew() = static_cast<String&&>(item);
         ++added;
         p += n + 1;
     }
@@ -719,7 +720,7 @@ int RegistryKey::EnumSubKeys(Vector<String>* names, bool wide) {
         String item;
         if (wide) item.AssignW(name, static_cast<int>(chars));
         else item = Narrow(name, static_cast<int>(chars));
-        names->Push(static_cast<String&&>(item));
+        names->AddNew() = static_cast<String&&>(item);
         ++added;
     }
     return added;
@@ -738,7 +739,7 @@ int RegistryKey::UserHives(Vector<String>* sids) {
     for (int i = 0; i < all.Count(); ++i) {
         String& name = all[i];
         if (name.EqualsIW(L".DEFAULT") || name.EndsWithIW(L"_Classes")) continue;
-        sids->Push(static_cast<String&&>(name));
+        sids->AddNew() = static_cast<String&&>(name);
         ++added;
     }
     return added;

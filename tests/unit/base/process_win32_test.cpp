@@ -127,14 +127,23 @@ TEST(SystemInfo, VersionBitAndRedirection) {
 }
 
 TEST(RestorePoint, ReportsWhyItCannotStart) {
+    // The installer initialises OLE at start-up; COM security needs it.
+    CoInitialize(nullptr);
     String error;
+    EXPECT_TRUE(SetProcessComSecurity(&error)) << error.CStr();
+    EXPECT_TRUE(SetProcessComSecurity(&error));  // a second call keeps the first
+    String srclient = FolderPathOfSystem();
+    srclient.AppendW(L"\\srclient.dll");
+    const bool present = GetFileAttributesW(srclient.WStr()) != INVALID_FILE_ATTRIBUTES;
     const bool ok = BeginRestorePoint(L"Keelhold test", &error);
+    if (!present) EXPECT_TRUE(error.EqualsW(L"System Restore is not present."));
     if (ok) {
         EXPECT_TRUE(EndRestorePoint());
     } else {
         EXPECT_GT(error.WLen(), 0);
         EXPECT_FALSE(EndRestorePoint());
     }
+    CoUninitialize();
 }
 
 TEST(ReadableMemory, Checks) {

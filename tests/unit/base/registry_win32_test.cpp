@@ -133,8 +133,8 @@ TEST_F(RegistryTest, TypedValues) {
 
 TEST_F(RegistryTest, MultiStrings) {
     Vector<String> items;
-    items.Push(String(L"one"));
-    items.Push(String(L"two words"));
+    items.Add(String(L"one"));
+    items.Add(String(L"two words"));
     EXPECT_TRUE(key_.WriteMultiString(L"Plain", items));
     EXPECT_TRUE(key_.WriteMultiString(L"Quoted", items, kRegQuoteItems));
     Vector<String> plain, quoted, stripped;
