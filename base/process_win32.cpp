@@ -38,10 +38,15 @@ DWORD CreationFlags(unsigned options) {
     return console ? 0x30 : NORMAL_PRIORITY_CLASS;
 }
 
-// The folder of the command line's program, when it exists.
+// The folder of the command line's program, when it exists. A quoted
+// program ends at its closing quote, so that a path among the arguments
+// is not taken for the program's folder.
 String ProgramFolder(const wchar_t* commandLine) {
     String folder(commandLine);
-    folder.RemoveLeadingCharW(L'"');
+    if (folder.RemoveLeadingCharW(L'"')) {
+        const int quote = folder.FindCharW(L'"');
+        if (quote >= 0) folder.SetLenW(quote);
+    }
     const int slash = folder.FindLastCharW(L'\\');
     if (slash < 0) return String();
     folder.SetLenW(slash == 2 && folder.AtW(1) == L':' ? 3 : slash);

@@ -136,7 +136,9 @@ TEST(RestorePoint, ReportsWhyItCannotStart) {
     srclient.AppendW(L"\\srclient.dll");
     const bool present = GetFileAttributesW(srclient.WStr()) != INVALID_FILE_ATTRIBUTES;
     const bool ok = BeginRestorePoint(L"Keelhold test", &error);
-    if (!present) EXPECT_TRUE(error.EqualsW(L"System Restore is not present."));
+    if (!present) {
+        EXPECT_TRUE(error.EqualsW(L"System Restore is not present."));
+    }
     if (ok) {
         EXPECT_TRUE(EndRestorePoint());
     } else {

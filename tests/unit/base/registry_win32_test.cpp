@@ -18,8 +18,8 @@ protected:
         RegistryKey parent;
         String own;
         own.FormatW(L"%u", static_cast<unsigned>(GetCurrentProcessId()));
-        if (parent.Open(HKEY_CURRENT_USER, L"Software\\KeelholdTest", kRegOpenOnly))
-            EXPECT_EQ(parent.DeleteKey(own.WStr()), kRegDeleted);
+        ASSERT_TRUE(parent.Open(HKEY_CURRENT_USER, L"Software\\KeelholdTest", kRegOpenOnly));
+        EXPECT_EQ(parent.DeleteKey(own.WStr()), kRegDeleted);
     }
     String Path(const wchar_t* tail) const {
         String p(L"\\HKCU\\");
