@@ -3,7 +3,6 @@
 #include <shlobj.h>
 
 #include "base/system_dll.h"
-#include "base/path.h"
 #include "base/registry.h"
 #include "base/sysinfo.h"
 
@@ -334,8 +333,16 @@ String FolderPath(SpecialFolder folder, int view) {
     return f;
 }
 
+// Narrow paths without a code page: ASCII as it is, anything else '|' + UTF-8.
 String FolderPathA(SpecialFolder folder, int view) {
-    return path::WideToNarrow(FolderPath(folder, view), path::kNoCodePage);
+    const String wide = FolderPath(folder, view);
+    String narrow;
+    if (wide.IsAsciiW()) {
+        wide.ToNarrow(narrow, 0);
+    } else if (wide.ToNarrow(narrow, 65001)) {
+        narrow.Prepend("|");
+    }
+    return narrow;
 }
 
 wchar_t BootDriveLetter() {

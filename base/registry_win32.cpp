@@ -323,9 +323,9 @@ bool RegistryKey::QueryWide(const wchar_t* name, RegistryValue* value, unsigned 
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    BYTE small[32];
-    DWORD type = REG_NONE, size = sizeof(small);
-    LONG status = RegQueryValueExW(key_, name, nullptr, &type, small, &size);
+    BYTE inlineData[32];
+    DWORD type = REG_NONE, size = sizeof(inlineData);
+    LONG status = RegQueryValueExW(key_, name, nullptr, &type, inlineData, &size);
     if (status == ERROR_MORE_DATA) {
         if (size > kMaxValueSize) {
             SetLastError(ERROR_MORE_DATA);
@@ -336,7 +336,7 @@ bool RegistryKey::QueryWide(const wchar_t* name, RegistryValue* value, unsigned 
                                   reinterpret_cast<BYTE*>(value->data.Data()), &size);
         if (status == ERROR_SUCCESS) value->data.SetLen(static_cast<int>(size));
     } else if (status == ERROR_SUCCESS) {
-        value->data.Assign(reinterpret_cast<const char*>(small), static_cast<int>(size));
+        value->data.Assign(reinterpret_cast<const char*>(inlineData), static_cast<int>(size));
     }
     if (status != ERROR_SUCCESS) {
         value->data.Clear();
