@@ -177,14 +177,16 @@ TEST_F(RegistryTest, DeleteResults) {
 }
 
 TEST_F(RegistryTest, EnumeratesSubKeys) {
-    for (const wchar_t* name : {L"A", L"B", L"C"}) {
+    String longest;
+    longest.FillW(L'L', 255);  // the longest name a key may have
+    for (const wchar_t* name : {L"A", L"B", L"C", longest.WStr()}) {
         ASSERT_NE(key_.OpenSub(name), kRegOpenFailed);
         key_.Close();
     }
     Vector<String> wide, narrow;
-    EXPECT_EQ(key_.EnumSubKeys(&wide), 3);
+    EXPECT_EQ(key_.EnumSubKeys(&wide), 4);
     EXPECT_EQ(GetLastError(), 0u);
-    EXPECT_EQ(key_.EnumSubKeys(&narrow, false), 3);
+    EXPECT_EQ(key_.EnumSubKeys(&narrow, false), 4);
     EXPECT_TRUE(narrow[2].Equals("C"));
     EXPECT_FALSE(key_.IsEmpty());
 }
