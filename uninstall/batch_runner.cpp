@@ -18,6 +18,7 @@ namespace {
 
 constexpr wchar_t kScriptName[] = L"SETUPBAT.BAT";
 constexpr wchar_t kCaptureName[] = L"cs_batch.log";
+constexpr uint64_t kErrorsInAutomaticMode = 0x0000000800000000ull;
 
 // Where the batch runs: the installation folder once it exists, else a new
 // folder of its own in Temp (see private_temp_folder.h for why).
@@ -63,7 +64,8 @@ void ReportBatchError(const char* format, const String& pathW, const String& err
     String wideFormat;
     String(format).ToWide(wideFormat, 1252);
     message.FormatW(wideFormat.WStr(), pathW.WStr(), errorW.WStr());
-    if (!GlueAutomaticMode()) MessageBoxW(GlueOwnerWindow(), (LPCWSTR)message.WStr(), L"Error", MB_OK | MB_ICONERROR);
+    if (!GlueAutomaticMode() || (GlueProductFlags() & kErrorsInAutomaticMode))
+        MessageBoxW(GlueOwnerWindow(), (LPCWSTR)message.WStr(), L"Error", MB_OK | MB_ICONERROR);
     String narrow;
     message.ToNarrow(narrow, 0, "?");
     narrow.Append("\r\n");
@@ -190,7 +192,12 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
     encoded.EnsureLineBreak();
 
     WorkFolder folder;
-    folder.Prepare();
+    if (!folder.Prepare()) {
+        DWORD error = GetLastError();
+        ReportBatchError("Unable to create batch file \"%s\".\r\n\r\n%s",
+                         path::JoinW(FolderPath(SpecialFolder::Temp), String(kScriptName)), ErrorText(error));
+        return false;
+    }
     String scriptPath = folder.Join(kScriptName);
     int writeError = WriteWholeFile(scriptPath, encoded);
     if (writeError != 0) {

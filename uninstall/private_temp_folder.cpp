@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include "uninstall/deletion.h"
+
 namespace {
 
 // Administrators and SYSTEM, full control, inherited by files and folders;
@@ -77,21 +79,5 @@ bool CreatePrivateTempFolder(String& folder) {
 }
 
 void RemovePrivateTempFolder(const String& folder) {
-    if (folder.IsEmpty()) return;
-    String pattern(folder);
-    pattern.AppendW(L"\\*");
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((LPCWSTR)pattern.WStr(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            String file(folder);
-            file.AppendCharW('\\');
-            file.AppendW((const wchar16*)found.cFileName);
-            SetFileAttributesW((LPCWSTR)file.WStr(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW((LPCWSTR)file.WStr());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW((LPCWSTR)folder.WStr());
+    if (!folder.IsEmpty()) RemoveTree(folder, 0);
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/file_ops.h"
+#include "base/folder_listing.h"
 #include "base/folders.h"
 #include "base/path.h"
 #include "uninstall/deletion.h"
@@ -50,25 +51,14 @@ bool RemoveTree(const String& folder, unsigned options) {
     auto remember = [&firstError](DWORD error) {
         if (!firstError) firstError = error ? error : ERROR_GEN_FAILURE;
     };
-    String pattern(folder);
-    if (!pattern.EndsWithW(L"\\")) pattern.AppendCharW('\\');
-    String prefix(pattern);
-    pattern.AppendW(L"*.*");
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((LPCWSTR)pattern.WStr(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const wchar_t* name = found.cFileName;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-            String child(prefix);
-            child.AppendW((const wchar16*)name);
-            bool ok = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                          ? RemoveTree(child, options)
-                          : file::DeleteW(child, options & ~kPumpMessages);
-            if (!ok) remember(GetLastError());
-            if (options & kPumpMessages) GluePumpMessages();
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+    Vector<FileInfo> entries;
+    ListFolderW(path::JoinW(folder, String(L"*.*")), entries, kListFolders | kListNoMessages);
+    for (int i = 0; i < entries.Count(); ++i) {
+        const FileInfo& entry = entries[i];
+        bool ok = entry.IsFolder() ? RemoveTree(entry.name, options)
+                                   : file::DeleteW(entry.name, options & ~kPumpMessages);
+        if (!ok) remember(GetLastError());
+        if (options & kPumpMessages) GluePumpMessages();
     }
     DWORD start = GetTickCount();
     for (;;) {
