@@ -19,7 +19,6 @@ constexpr wchar_t kHostileName[] = L"Tom & Jerry %PATH% ^ (x) ! & mkdir injected
 class BatchRunnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = gSession;
         installDir_ = scratch_.Path(kHostileName);
         CreateDirectoryW((LPCWSTR)installDir_.WStr(), nullptr);
         SetInstallDir(installDir_);
@@ -29,7 +28,6 @@ class BatchRunnerTest : public ::testing::Test {
     }
     void TearDown() override {
         CloseInstallLog();
-        gSession = saved_;
     }
     static void SetInstallDir(const String& wide) {
         gSession.InstallDir = wide;
@@ -45,7 +43,7 @@ class BatchRunnerTest : public ::testing::Test {
     }
     ScratchFolder scratch_;
     String installDir_;
-    InstallSession saved_;
+    SessionScope session_;
 };
 
 TEST_F(BatchRunnerTest, EverySetLineReachesTheBatchVerbatim) {

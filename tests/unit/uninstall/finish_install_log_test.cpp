@@ -17,7 +17,6 @@ constexpr uint64_t kUninstallSupport = 0x4;
 class FinishInstallLogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = gSession;
         gSession.automaticMode = true;
         gSession.ProductNameA = "Finish Test";
         gSession.InstallDirA = Narrow(scratch_.Path());
@@ -35,7 +34,6 @@ class FinishInstallLogTest : public ::testing::Test {
     }
     void TearDown() override {
         CloseInstallLog();
-        gSession = saved_;
     }
     String LogPath() { return scratch_.Path(L"Install.LOG"); }
     // The file without its date line, which is the one line that changes.
@@ -49,7 +47,7 @@ class FinishInstallLogTest : public ::testing::Test {
         return text;
     }
     ScratchFolder scratch_;
-    InstallSession saved_;
+    SessionScope session_;
     String runningLog_;
 };
 

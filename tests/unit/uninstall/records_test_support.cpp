@@ -130,3 +130,69 @@ bool PendingOperationsMention(const String& path) {
     }
     return false;
 }
+
+#include "package/session.h"
+
+struct SessionScope::Saved {
+    bool automaticMode;
+    uint64_t productFlags;
+    uint32_t productFlags2;
+    String installDir, installDirA, uninstallDirA, productNameA, versionA, oldVersionA;
+    String preInstallBatch, upgradeBatch, reinstallBatch, postInstallBatch, installExitBatch;
+    String batchAdditions[3];
+    bool previousDirExists, sameVersion, upgrade;
+    FolderVariables folderVariables;
+    pkg::StringTable strings;
+    int languageIndex;
+};
+
+SessionScope::SessionScope() : saved_(new Saved) {
+    Saved& s = *saved_;
+    s.automaticMode = gSession.automaticMode;
+    s.productFlags = gSession.ProductFlags;
+    s.productFlags2 = gSession.ProductFlags2;
+    s.installDir = gSession.InstallDir;
+    s.installDirA = gSession.InstallDirA;
+    s.uninstallDirA = gSession.UninstallDirA;
+    s.productNameA = gSession.ProductNameA;
+    s.versionA = gSession.VersionA;
+    s.oldVersionA = gSession.OldVersionA;
+    s.preInstallBatch = gSession.settings.preInstallBatch;
+    s.upgradeBatch = gSession.settings.upgradeBatch;
+    s.reinstallBatch = gSession.settings.reinstallBatch;
+    s.postInstallBatch = gSession.settings.postInstallBatch;
+    s.installExitBatch = gSession.settings.installExitBatch;
+    for (int i = 0; i < 3; ++i) s.batchAdditions[i] = gSession.batchAdditions[i];
+    s.previousDirExists = gSession.previousDirExists;
+    s.sameVersion = gSession.sameVersion;
+    s.upgrade = gSession.upgrade;
+    s.folderVariables = gSession.folderVariables;
+    s.strings = gSession.settings.strings;
+    s.languageIndex = gSession.languageIndex;
+}
+
+SessionScope::~SessionScope() {
+    Saved& s = *saved_;
+    gSession.automaticMode = s.automaticMode;
+    gSession.ProductFlags = s.productFlags;
+    gSession.ProductFlags2 = s.productFlags2;
+    gSession.InstallDir = s.installDir;
+    gSession.InstallDirA = s.installDirA;
+    gSession.UninstallDirA = s.uninstallDirA;
+    gSession.ProductNameA = s.productNameA;
+    gSession.VersionA = s.versionA;
+    gSession.OldVersionA = s.oldVersionA;
+    gSession.settings.preInstallBatch = s.preInstallBatch;
+    gSession.settings.upgradeBatch = s.upgradeBatch;
+    gSession.settings.reinstallBatch = s.reinstallBatch;
+    gSession.settings.postInstallBatch = s.postInstallBatch;
+    gSession.settings.installExitBatch = s.installExitBatch;
+    for (int i = 0; i < 3; ++i) gSession.batchAdditions[i] = s.batchAdditions[i];
+    gSession.previousDirExists = s.previousDirExists;
+    gSession.sameVersion = s.sameVersion;
+    gSession.upgrade = s.upgrade;
+    gSession.folderVariables = s.folderVariables;
+    gSession.settings.strings = s.strings;
+    gSession.languageIndex = s.languageIndex;
+    delete saved_;
+}

@@ -40,3 +40,15 @@ class PendingOperationsGuard {
   private:
     Vector<String> saved_;
 };
+
+// Saves the session values that the tests of this folder change and puts
+// them back at the end of the test.
+class SessionScope {
+  public:
+    SessionScope();
+    ~SessionScope();
+
+  private:
+    struct Saved;
+    Saved* saved_;
+};
