@@ -107,6 +107,36 @@ TEST(Platform, WideToMultiByteResultsAndFailures) {
     EXPECT_EQ(LastError(), kErrorInsufficientBuffer);
 }
 
+TEST(Platform, BestFitAndCompositionOfWindows1252) {
+    struct Case {
+        const wchar16* src;
+        unsigned flags;
+        const char* bytes;
+        bool usedDefault;
+    } cases[] = {
+        {WSTR("\u0100\u0141\u03b1"), 0, "ALa", false},
+        {WSTR("\uff21\u2010\u2212"), kWcCompositeCheck, "A--", false},
+        {WSTR("\u0100"), kWcNoBestFitChars, "?", true},
+        {WSTR("e\u0301"), kWcCompositeCheck, "\xe9", false},
+        {WSTR("e\u0301"), kWcCompositeCheck | kWcNoBestFitChars, "\xe9", false},
+        {WSTR("e\u0301"), 0, "e\xb4", false},
+        {WSTR("A\u0304"), kWcCompositeCheck, "A", false},
+        {WSTR("A\u0304"), kWcCompositeCheck | kWcNoBestFitChars, "A?", true},
+        {WSTR("\u00fc\u0301"), kWcCompositeCheck, "u", false},
+        {WSTR("x\u0301"), kWcCompositeCheck, "x\xb4", false},
+        {WSTR("\u1e00"), 0, "?", true},
+        {WSTR("\u0080"), 0, "?", true},
+    };
+    for (const Case& c : cases) {
+        char out[16] = {0};
+        bool used = false;
+        int n = WideToMultiByte(kCpWindows1252, c.flags, c.src, -1, out, sizeof out, "?", &used);
+        EXPECT_EQ(n, (int)strlen(c.bytes) + 1) << c.bytes;
+        EXPECT_STREQ(out, c.bytes);
+        EXPECT_EQ(used, c.usedDefault) << c.bytes;
+    }
+}
+
 TEST(Platform, InvariantCaseInsensitiveCompare) {
     struct Case {
         const wchar16* a;
