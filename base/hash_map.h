@@ -37,7 +37,10 @@ template <typename K, typename V> class HashMap {
 
     // A table of floor((expected + 1) * 1.25) chains.
     explicit HashMap(int expected = 16) { chains_.SetCount(TableSizeFor(expected)); }
-    HashMap(const HashMap& other) : HashMap(other.chains_.Count()) { CopyFrom(other); }
+    HashMap(const HashMap& other) {
+        chains_.SetCount(other.chains_.Count());
+        CopyFrom(other);
+    }
     HashMap& operator=(const HashMap& other) {
         if (this != &other) {
             Clear();
@@ -141,8 +144,6 @@ template <typename K, typename V> class HashMap {
         if (n == size) return;
         Vector<Chain> fresh;
         fresh.SetCount(TableSizeFor(n));
-        Chain* old = chains_.Data();
-        (void)old;
         Entry* e = oldest_;
         newest_ = oldest_ = nullptr;
         while (e) {

@@ -1,11 +1,13 @@
 // Linux implementation of the platform seam. Code pages 1252 (also the ANSI
 // code page), 65001, and the refusals of 1200/1201 behave as Win32 does,
-// including the error codes, so the core's retry and failure paths run the same
-// way on both trees. Not emulated: best-fit mapping and WC_COMPOSITECHECK
-// composition (characters outside 1252 become the default character), and the
-// linguistic order of CompareStringW (the host compares case-folded code units).
+// including the error codes, best-fit mapping and WC_COMPOSITECHECK, so the
+// core's retry and failure paths run the same way on both trees. Not emulated:
+// the linguistic order of CompareStringW (the host compares case-folded code
+// units; equality is the same).
 
 #include "base/platform.h"
+
+#include "base/cp1252_tables_host.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,7 +42,8 @@ int Decode1252Byte(unsigned char c) {
     return (c >= 0x80 && c < 0xA0) ? k1252High[c - 0x80] : c;
 }
 
-int Encode1252(uint32_t cp) {
+// The byte for cp, exact or (when allowed) best fit; -1 when there is none.
+int Encode1252(uint32_t cp, bool bestFit) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
         return (int)cp;
     }
@@ -49,7 +52,26 @@ int Encode1252(uint32_t cp) {
             return 0x80 + i;
         }
     }
+    for (int lo = 0, hi = kBestFit1252Count - 1; bestFit && lo <= hi;) {
+        int mid = (lo + hi) / 2;
+        if (kBestFit1252[mid][0] == cp) return kBestFit1252[mid][1];
+        if (kBestFit1252[mid][0] < cp) lo = mid + 1;
+        else hi = mid - 1;
+    }
     return -1;
+}
+
+// The precomposed character of base + combining mark, or 0.
+uint32_t Compose1252(uint32_t base, uint32_t mark) {
+    uint32_t key = (base << 16) | mark;
+    for (int lo = 0, hi = kCompose1252Count - 1; lo <= hi;) {
+        int mid = (lo + hi) / 2;
+        uint32_t k = ((uint32_t)kCompose1252[mid][0] << 16) | kCompose1252[mid][1];
+        if (k == key) return kCompose1252[mid][2];
+        if (k < key) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return 0;
 }
 
 // Decodes one UTF-8 sequence at s[i]; an ill-formed one yields -1 and consumes
@@ -188,7 +210,18 @@ int WideToMultiByte(int codePage, unsigned flags, const wchar16* src, int srcCou
             lone = true;
         }
         if (codePage == kCpWindows1252) {
-            int b = lone ? -1 : Encode1252(u);
+            bool bestFit = !(flags & kWcNoBestFitChars);
+            if ((flags & kWcCompositeCheck) && i + 1 < count) {
+                // A pair composes when the code page can write the result.
+                uint32_t composed = Compose1252(u, (uint16_t)src[i + 1]);
+                int b = composed ? Encode1252(composed, bestFit) : -1;
+                if (b >= 0) {
+                    put((unsigned char)b);
+                    i++;
+                    continue;
+                }
+            }
+            int b = lone ? -1 : Encode1252(u, bestFit);
             if (b < 0) {
                 used = true;
                 b = (unsigned char)fallback;
@@ -266,10 +299,19 @@ int CompareInvariantIgnoreCase(const wchar16* a, int aCount, const wchar16* b, i
 }
 
 void ShowFatalMessage(const wchar16* text, const wchar16* caption) {
-    char buf[8192];
-    auto print = [&](const wchar16* s) {
-        int n = s ? WideToMultiByte(kCpUtf8, 0, s, -1, buf, sizeof(buf), nullptr, nullptr) : 0;
-        fputs(n > 0 ? buf : "", stderr);
+    // UTF-8 on stderr, in pieces that never split a surrogate pair.
+    auto print = [](const wchar16* s) {
+        char buf[4 * 256 + 1];
+        for (int start = 0, count = 0; s && s[start]; start += count) {
+            for (count = 0; count < 256 && s[start + count]; count++) {}
+            if (count == 256 && (uint16_t)s[start + count - 1] >= 0xD800 &&
+                (uint16_t)s[start + count - 1] <= 0xDBFF) {
+                count--;
+            }
+            int n = WideToMultiByte(kCpUtf8, 0, s + start, count, buf, sizeof(buf) - 1, nullptr,
+                                    nullptr);
+            fwrite(buf, 1, n > 0 ? (size_t)n : 0, stderr);
+        }
     };
     print(caption);
     fputs(": ", stderr);

@@ -61,8 +61,9 @@ RuntimeLayout InspectRuntime(const std::string& rt) {
   l.sectionAlignment = pkg::LoadU32(opt + kOptSectionAlignment);
   l.fileAlignment = pkg::LoadU32(opt + kOptFileAlignment);
   if (l.fileAlignment == 0 || l.sectionAlignment < l.fileAlignment) Bad("odd section alignment");
-  if (sections + 1 > pkg::kMaxSectionCount) Bad("too many sections");
-  if (sections + 1 < pkg::kMinSectionCount) Bad("too few sections for an installer runtime");
+  const uint32_t withSetup = sections + 1u;
+  if (withSetup > pkg::kMaxSectionCount) Bad("too many sections");
+  if (withSetup < pkg::kMinSectionCount) Bad("too few sections for an installer runtime");
   if (pkg::LoadU32(opt + kOptDataDirectories + 8 * kSecurityDirectory + 4) != 0)
     Bad("the runtime is signed; sign the installer after building it instead");
   // The new header must fit before the first section's data.
@@ -97,11 +98,11 @@ std::string AppendSetupSection(const std::string& runtime, std::string package, 
   const uint32_t rawOffset = Align(out.size(), l.fileAlignment);
   // A raw size that is a multiple of the section alignment lets the runtime
   // undo every size change exactly when it strips the section for the
-  // uninstaller (it subtracts the raw size from each).
+  // uninstaller (it subtracts the raw size from each). Data read from the
+  // file must end the file, so there the package arrives aligned already.
   const uint32_t rawSize = padSection ? Align(package.size(), l.sectionAlignment)
                                       : static_cast<uint32_t>(package.size());
-  if (!padSection && rawSize % l.sectionAlignment != 0)
-    throw std::runtime_error("internal: unaligned package");
+  if (rawSize % l.sectionAlignment != 0) throw std::runtime_error("internal: unaligned package");
 
   uint8_t* e = U8(out) + table + sections * pkg::kSectionEntrySize;
   std::memset(e, 0, pkg::kSectionEntrySize);
