@@ -41,8 +41,6 @@ struct WorkFolder {
     String Join(const wchar_t* name) const { return path::JoinW(path, String(name)); }
 };
 
-bool IsBlankW(wchar16 c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
-
 // The script or capture file as the interpreter's command line names it.
 // With the interpreter started in the work folder a relative name carries no
 // characters of the folder that cmd.exe could read as syntax ("&", "%", ...).
@@ -206,11 +204,8 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
         return false;
     }
 
-    String commandLine;
-    commandLine.AppendCharW('"');
-    commandLine.AppendW(interpreter.WStr());
-    commandLine.AppendW(L"\" /c ");
-    AppendCommandLinePath(commandLine, folder, kScriptName);
+    String argument;
+    AppendCommandLinePath(argument, folder, kScriptName);
     String capturePath;
     if (label) {
         capturePath = folder.Join(kCaptureName);
@@ -222,10 +217,18 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
                             nullptr);
             capturePath.Clear();
         } else {
-            commandLine.AppendW(L" > ");
-            AppendCommandLinePath(commandLine, folder, kCaptureName);
+            argument.AppendW(L" > ");
+            AppendCommandLinePath(argument, folder, kCaptureName);
         }
     }
+    // cmd.exe drops the first and the last quote of a /c command that has
+    // more than two: one extra pair keeps quoted paths whole.
+    if (argument.FindCharW('"') >= 0) {
+        argument.PrependW(L"\"");
+        argument.AppendCharW('"');
+    }
+    String commandLine;
+    commandLine.FormatW(L"\"%s\" /c %s", interpreter.WStr(), argument.WStr());
 
     DWORD error = 0;
     bool started = StartAndWait(commandLine, folder, hidden, &error);
