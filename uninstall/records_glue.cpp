@@ -12,19 +12,19 @@ constexpr uint64_t kRestartAfterUninstall = 0x0000200000000000ull;
 
 }  // namespace
 
-bool GlueAutomaticMode() { return gSession.automaticMode; }
+bool GlueAutomaticMode() { return Session().automaticMode; }
 
-String GlueInstallDirW() { return gSession.InstallDir; }
+String GlueInstallDirW() { return Session().InstallDirW; }
 
 HWND GlueOwnerWindow() {
-    if (gSession.progressWindow) return (HWND)gSession.progressWindow;
-    return (HWND)gSession.backgroundWindow;
+    if (Session().progressWindow) return (HWND)Session().progressWindow;
+    return (HWND)Session().backgroundWindow;
 }
 
-Vector<pkg::FileDeletion>& GlueSessionDeletions() { return gSession.settings.deletions; }
+Vector<pkg::FileDeletion>& GlueSessionDeletions() { return Session().installer.settings.deletions; }
 
 void GlueSetRestartFlag(bool installing) {
-    gSession.ProductFlags |= installing ? kRestartAfterInstall : kRestartAfterUninstall;
+    Session().installer.settings.productFlags |= installing ? kRestartAfterInstall : kRestartAfterUninstall;
 }
 
 void GluePumpMessages() {
@@ -35,33 +35,59 @@ void GluePumpMessages() {
     }
 }
 
-const FolderVariables& GlueFolderVariables() { return gSession.folderVariables; }
-
-uint64_t GlueProductFlags() { return gSession.ProductFlags; }
-void GlueClearProductFlags(uint64_t bits) { gSession.ProductFlags &= ~bits; }
-uint32_t GlueProductFlags2() { return gSession.ProductFlags2; }
-String GlueProductNameA() { return gSession.ProductNameA; }
-String GlueInstallDirA() { return gSession.InstallDirA; }
-String GlueVersionA() { return gSession.VersionA; }
-String GlueOldVersionA() { return gSession.OldVersionA; }
-
-String GlueUninstallDirFile(const char* name) { return path::Join(gSession.UninstallDirA, String(name)); }
-
-String GlueLanguageStringAnsi(int number) {
-    return gSession.settings.strings.GetAnsi(number, gSession.languageIndex);
+const FolderVariables& GlueFolderVariables() {
+    // Refreshed on every call: the session's values change during the run
+    // (the wizard decides InstallDir, the sequence SharedDir and UninstallDir).
+    static FolderVariables variables;
+    const InstallSession& s = Session();
+    const pkg::PackageSettings& settings = s.installer.settings;
+    variables.installDirW = s.InstallDirW;
+    variables.installDirA = s.InstallDirA;
+    variables.productNameW = s.ProductNameW;
+    variables.productNameA = s.ProductNameA;
+    variables.versionA = settings.productVersion;
+    settings.productVersion.ToWide(variables.versionW, 1252);
+    variables.oldVersionW = s.OldVersionW;
+    variables.oldVersionA = s.OldVersionA;
+    variables.sharedDirW = s.SharedDirW;
+    variables.sharedDirA = s.SharedDirA;
+    variables.uninstallDirW = s.UninstallDirW;
+    variables.uninstallDirA = s.UninstallDirA;
+    variables.startMenuFolderW = s.startMenuFolderW;
+    variables.startMenuFolderA = path::WideToNarrow(s.startMenuFolderW);
+    variables.startMenuAllUsers = settings.shortcutMode == 1;
+    variables.product64 = settings.bitness == 1;
+    variables.installerPathW = s.ownPathW;
+    return variables;
 }
 
-String GlueLanguageStringW(int number) { return gSession.settings.strings.Get(number, gSession.languageIndex); }
+uint64_t GlueProductFlags() { return Session().installer.settings.productFlags; }
+void GlueClearProductFlags(uint64_t bits) { Session().installer.settings.productFlags &= ~bits; }
+uint32_t GlueProductFlags2() { return Session().ProductFlags2; }
+String GlueProductNameA() { return Session().ProductNameA; }
+String GlueInstallDirA() { return Session().InstallDirA; }
+String GlueVersionA() { return Session().installer.settings.productVersion; }
+String GlueOldVersionA() { return Session().OldVersionA; }
 
-String GlueOwnFolderW() { return path::FolderW(gSession.ownPath); }
+String GlueUninstallDirFile(const char* name) { return path::Join(Session().UninstallDirA, String(name)); }
+
+String GlueLanguageStringAnsi(int number) {
+    return Session().installer.settings.strings.GetAnsi(number, Session().installer.settings.languageIndex);
+}
+
+String GlueLanguageStringW(int number) {
+    return Session().installer.settings.strings.Get(number, Session().installer.settings.languageIndex);
+}
+
+String GlueOwnFolderW() { return path::FolderW(Session().ownPathW); }
 
 bool GlueHasAfterInstallActions() {
-    const pkg::PackageSettings& s = gSession.settings;
+    const pkg::PackageSettings& s = Session().installer.settings;
     return !s.finishProgram.IsEmpty() || !s.finishCommand.IsEmpty() || !s.finishDocument.IsEmpty();
 }
 
 String GlueBatchText(BatchKind kind) {
-    const pkg::PackageSettings& s = gSession.settings;
+    const pkg::PackageSettings& s = Session().installer.settings;
     switch (kind) {
     case BatchKind::kPreInstallation: return s.preInstallBatch;
     case BatchKind::kUpgrade: return s.upgradeBatch;
@@ -75,9 +101,9 @@ String GlueBatchText(BatchKind kind) {
 }
 
 String GlueBatchAddition(int number) {
-    return number >= 1 && number <= 3 ? gSession.batchAdditions[number - 1] : String();
+    return number >= 1 && number <= 3 ? Session().batchAdditions[number - 1] : String();
 }
 
-bool GlueIsUpgrade() { return gSession.upgrade; }
-bool GlueIsReinstallation() { return gSession.previousDirExists; }
-bool GlueIsSameVersion() { return gSession.sameVersion; }
+bool GlueIsUpgrade() { return Session().upgrade; }
+bool GlueIsReinstallation() { return Session().previousDirExists; }
+bool GlueIsSameVersion() { return Session().sameVersion; }

@@ -9,6 +9,7 @@
 #include "uninstall/batch_variables.h"
 #include "uninstall/install_log.h"
 #include "uninstall/package_batches.h"
+#include "uninstall/records_glue.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class BatchRunnerTest : public ::testing::Test {
         installDir_ = scratch_.Path(kHostileName);
         CreateDirectoryW((LPCWSTR)installDir_.WStr(), nullptr);
         SetInstallDir(installDir_);
-        gSession.automaticMode = true;
+        Session().automaticMode = true;
         CloseInstallLog();
         ASSERT_TRUE(OpenInstallLog());
     }
@@ -30,10 +31,8 @@ class BatchRunnerTest : public ::testing::Test {
         CloseInstallLog();
     }
     static void SetInstallDir(const String& wide) {
-        gSession.InstallDir = wide;
-        gSession.InstallDirA = Narrow(wide);
-        gSession.folderVariables.installDirW = wide;
-        gSession.folderVariables.installDirA = Narrow(wide);
+        Session().InstallDirW = wide;
+        Session().InstallDirA = Narrow(wide);
     }
     String InDir(const wchar_t* name) {
         String path(installDir_);
@@ -47,13 +46,13 @@ class BatchRunnerTest : public ::testing::Test {
 };
 
 TEST_F(BatchRunnerTest, EverySetLineReachesTheBatchVerbatim) {
-    gSession.folderVariables.productNameW = String(L"Ruler 12\" & mkdir injected2");
-    gSession.folderVariables.oldVersionW = String(L"3..7.1");
+    Session().ProductNameW = String(L"Ruler 12\" & mkdir injected2");
+    Session().OldVersionW = String(L"3..7.1");
     ASSERT_TRUE(RunBatch(String(">vars.txt set\r\n"), true, nullptr));
     String dump = ReadFileText(InDir(L"vars.txt"));
     for (int i = 0; i < 41; ++i) {
         String name = Wide(kBatchVariableNames[i]);
-        String value = BatchVariableValueW(gSession.folderVariables, i);
+        String value = BatchVariableValueW(GlueFolderVariables(), i);
         SCOPED_TRACE(kBatchVariableNames[i]);
         String line(L"\r\n");
         line.AppendW(name.WStr());
@@ -88,7 +87,7 @@ TEST_F(BatchRunnerTest, SilentBatchesAddOnlyTheRunningLine) {
 }
 
 TEST_F(BatchRunnerTest, PauseLinesVanishInAutomaticMode) {
-    gSession.automaticMode = true;
+    Session().automaticMode = true;
     ASSERT_TRUE(RunBatch(String("echo before\r\n  @pause  \r\nPAUSE\r\necho after"), false, "Batch"));
     EXPECT_STREQ("\r\nRunning Batch...\r\nbefore\r\nafter\r\n\r\n", RunningLogText().CStr());
 }
@@ -110,22 +109,22 @@ TEST_F(BatchRunnerTest, AMissingInterpreterIsLogged) {
 
 TEST_F(BatchRunnerTest, CommandLineAdditionsBecomeLinesOfTheirBatch) {
     // "/b1:" with "~~" has reached the session as CR LF already.
-    gSession.settings.preInstallBatch = String("echo from the package");
-    gSession.batchAdditions[0] = String("echo first added\r\necho second added");
-    gSession.ProductFlags2 |= 0x40;  // log the pre-installation batch by its title
+    Session().installer.settings.preInstallBatch = String("echo from the package");
+    Session().batchAdditions[0] = String("echo first added\r\necho second added");
+    Session().ProductFlags2 |= 0x40;  // log the pre-installation batch by its title
     RunPreInstallationBatches();
     EXPECT_STREQ("\r\nRunning Pre-Installation Batch...\r\nfrom the package\r\nfirst added\r\nsecond added\r\n\r\n",
                  RunningLogText().CStr());
 }
 
 TEST_F(BatchRunnerTest, TheReinstallationBatchFollowsTheVersionRule) {
-    gSession.settings.reinstallBatch = String("echo reinstalling");
-    gSession.ProductFlags2 = 0x200 | 0x1;  // titled; only for the same version
-    gSession.previousDirExists = true;
-    gSession.sameVersion = false;
+    Session().installer.settings.reinstallBatch = String("echo reinstalling");
+    Session().ProductFlags2 = 0x200 | 0x1;  // titled; only for the same version
+    Session().previousDirExists = true;
+    Session().sameVersion = false;
     RunPreInstallationBatches();
     EXPECT_TRUE(RunningLogText().IsEmpty());
-    gSession.sameVersion = true;
+    Session().sameVersion = true;
     RunPreInstallationBatches();
     EXPECT_STREQ("\r\nRunning Reinstall Batch...\r\nreinstalling\r\n\r\n", RunningLogText().CStr());
 }

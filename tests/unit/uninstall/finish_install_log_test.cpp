@@ -17,16 +17,17 @@ constexpr uint64_t kUninstallSupport = 0x4;
 class FinishInstallLogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        gSession.automaticMode = true;
-        gSession.ProductNameA = "Finish Test";
-        gSession.InstallDirA = Narrow(scratch_.Path());
-        gSession.UninstallDirA = Narrow(scratch_.Path());
-        gSession.VersionA = "1.2";
-        gSession.OldVersionA.Clear();
-        gSession.languageIndex = 0;
-        gSession.settings.strings.Reset(1, 50);
-        gSession.settings.strings.SetText(31, 0, String(L"Unable to write"));
-        gSession.settings.strings.SetText(43, 0, String(L"Installation complete"));
+        InstallSession& session = Session();
+        session.automaticMode = true;
+        session.ProductNameA = "Finish Test";
+        session.InstallDirA = Narrow(scratch_.Path());
+        session.UninstallDirA = Narrow(scratch_.Path());
+        session.installer.settings.productVersion = "1.2";
+        session.OldVersionA.Clear();
+        session.installer.settings.languageIndex = 0;
+        session.installer.settings.strings.Reset(1, 50);
+        session.installer.settings.strings.SetText(31, 0, String(L"Unable to write"));
+        session.installer.settings.strings.SetText(43, 0, String(L"Installation complete"));
         CloseInstallLog();
         ASSERT_TRUE(OpenInstallLog());
         runningLog_ = RunningLogPathW();
@@ -52,7 +53,7 @@ class FinishInstallLogTest : public ::testing::Test {
 };
 
 TEST_F(FinishInstallLogTest, ASuccessfulRunWritesOnlyWhenAskedTo) {
-    gSession.ProductFlags = 0;
+    Session().installer.settings.productFlags = 0;
     FinishInstallLog(String(), false, true);
     EXPECT_FALSE(PathExists(LogPath()));
     EXPECT_FALSE(InstallLogIsOpen());
@@ -60,7 +61,7 @@ TEST_F(FinishInstallLogTest, ASuccessfulRunWritesOnlyWhenAskedTo) {
 }
 
 TEST_F(FinishInstallLogTest, AlwaysWriteGivesTheWholeBlock) {
-    gSession.ProductFlags = kAlwaysWriteLog | kUninstallSupport;
+    Session().installer.settings.productFlags = kAlwaysWriteLog | kUninstallSupport;
     FinishInstallLog(String(), true, true);
     std::string text = ScratchFolder::Read(LogPath());
     EXPECT_EQ(0u, text.find("Installation log for: Finish Test\r\nInstall date: ")) << text;
@@ -70,7 +71,7 @@ TEST_F(FinishInstallLogTest, AlwaysWriteGivesTheWholeBlock) {
     EXPECT_TRUE(std::regex_search(text, dateLine)) << text;
     std::string expected = "Installation log for: Finish Test\r\n"
                            "Install type: Reinstall\r\n"
-                           "Install location: " + std::string(gSession.InstallDirA.CStr()) + "\r\n"
+                           "Install location: " + std::string(Session().InstallDirA.CStr()) + "\r\n"
                            "Installer version: 31.0.6\r\n"
                            "Product version: 1.2\r\n";
     std::string actual = LogWithoutDate();
@@ -83,7 +84,7 @@ TEST_F(FinishInstallLogTest, AlwaysWriteGivesTheWholeBlock) {
 }
 
 TEST_F(FinishInstallLogTest, AFailureIsWrittenEvenWithoutAlwaysWrite) {
-    gSession.ProductFlags = 0;
+    Session().installer.settings.productFlags = 0;
     FinishInstallLog(String("Unable to write C:\\x\r\nAccess denied.\r\n\r\n"), false, true);
     std::string actual = LogWithoutDate();
     EXPECT_EQ(std::string::npos, actual.find("Install type: ")) << "no uninstall support, no type line";
@@ -93,7 +94,7 @@ TEST_F(FinishInstallLogTest, AFailureIsWrittenEvenWithoutAlwaysWrite) {
 }
 
 TEST_F(FinishInstallLogTest, ASecondRunAppendsAfterTheSeparator) {
-    gSession.ProductFlags = kAlwaysWriteLog;
+    Session().installer.settings.productFlags = kAlwaysWriteLog;
     FinishInstallLog(String(), false, true);
     std::string first = ScratchFolder::Read(LogPath());
     ASSERT_TRUE(OpenInstallLog());
