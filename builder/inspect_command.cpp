@@ -104,7 +104,7 @@ class Printer {
     if (json_)
       out_ << Quote(utf8);
     else
-      out_ << Indent() << name << " = " << Quote(utf8) << "\n";
+      out_ << Indent() << name << " = " << Quote(utf8, false) << "\n";
   }
   void Blob(const std::string& name, const String& bytes) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.Data());
@@ -148,15 +148,19 @@ class Printer {
     if (stack_.empty() || !stack_.back()) out_ << Quote(name) << ":";
   }
   std::string Indent() const { return std::string(2 * depth_, ' '); }
-  static std::string Quote(const std::string& s) {
+  // JSON escapes every backslash; the text form keeps paths readable.
+  static std::string Quote(const std::string& s, bool json = true) {
     std::string q = "\"";
     for (unsigned char c : s) {
-      if (c == '"' || c == '\\') {
+      if (c == '"' || (json && c == '\\')) {
         q += '\\';
         q += static_cast<char>(c);
       } else if (c < 0x20) {
         char b[8];
-        std::snprintf(b, sizeof b, "\\u%04x", c);
+        if (!json && (c == '\r' || c == '\n'))
+          std::snprintf(b, sizeof b, "%s", c == '\r' ? "\\r" : "\\n");
+        else
+          std::snprintf(b, sizeof b, "\\u%04x", c);
         q += b;
       } else {
         q += static_cast<char>(c);
