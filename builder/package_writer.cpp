@@ -238,18 +238,13 @@ std::string BuildPackage(const BuildPlan& plan, uint32_t alignment, PackageStats
   for (const FileEntry& e : plan.files) AppendU32(&header, static_cast<uint32_t>(e.size));
   if (o.cipher) header.append(reinterpret_cast<const char*>(o.cipherKey), pkg::kCipherKeySize);
 
-  auto storedSize = [&](size_t zlibBytes) {
-    return o.cipher ? pkg::EncipheredSize(zlibBytes) : zlibBytes;
-  };
+  // Zero bytes after the zlib stream are never inflated: they only move the
+  // end of the package onto the alignment. (The manifest refuses enciphered
+  // packages here: their parts are multiples of 8 bytes, the header is odd.)
   if (alignment > 1) {
-    // Zero bytes after the zlib stream are never inflated: they only move the
-    // end of the package onto the alignment.
-    size_t total = header.size() + storedSize(zipped.size()) + data.size();
-    while (total % alignment != 0) {
-      size_t pad = alignment - total % alignment;
-      zipped.append(o.cipher ? 1 : pad, '\0');
-      total = header.size() + storedSize(zipped.size()) + data.size();
-    }
+    if (o.cipher) throw std::runtime_error("an enciphered package cannot be aligned");
+    size_t total = header.size() + zipped.size() + data.size();
+    zipped.append((alignment - total % alignment) % alignment, '\0');
   }
   std::string stored = o.cipher ? Encipher(*cipher, zipped) : zipped;
   if (!o.cipher) pkg::ApplyMask(reinterpret_cast<uint8_t*>(&stored[0]), stored.size(), key);

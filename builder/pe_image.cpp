@@ -98,11 +98,11 @@ std::string AppendSetupSection(const std::string& runtime, std::string package, 
   const uint32_t rawOffset = Align(out.size(), l.fileAlignment);
   // A raw size that is a multiple of the section alignment lets the runtime
   // undo every size change exactly when it strips the section for the
-  // uninstaller (it subtracts the raw size from each).
+  // uninstaller (it subtracts the raw size from each). Data read from the
+  // file must end the file, so there the package arrives aligned already.
   const uint32_t rawSize = padSection ? Align(package.size(), l.sectionAlignment)
                                       : static_cast<uint32_t>(package.size());
-  if (!padSection && rawSize % l.sectionAlignment != 0)
-    throw std::runtime_error("internal: unaligned package");
+  if (rawSize % l.sectionAlignment != 0) throw std::runtime_error("internal: unaligned package");
 
   uint8_t* e = U8(out) + table + sections * pkg::kSectionEntrySize;
   std::memset(e, 0, pkg::kSectionEntrySize);
