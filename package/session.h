@@ -34,10 +34,11 @@ struct InstallSession {
     String ownPathW;                   // full path of the installer file
     SystemHandle ownFile = nullptr;    // the installer file, open for reading for the whole run
     int32_t installerFileSize = 0;
-    int32_t languageIndex = 0;         // "English" when the package has it, else 0; the language page sets it
 
     // --- Package (reader and settings) ---------------------------------------
-    pkg::InstallerPackage installer;   // header (ProductFlags2), settings, string table, data area
+    // Header, settings with the string table and the language of all texts
+    // (installer.settings.languageIndex), runtime image and data area.
+    pkg::InstallerPackage installer;
     uint32_t ProductFlags2 = 0;        // the outer header's flags, recorded as "ProductFlags2"
     int32_t uninstallerImageSize = 0;  // length of the runtime image used as the uninstaller
                                        // (the image itself: installer.runtimeImage)
