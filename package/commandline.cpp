@@ -63,9 +63,11 @@ void Unquote(String& value) {
     }
 }
 
+// Without best-fit mapping: it would turn look-alike characters into quotes,
+// slashes and other characters that mean something in a path or a batch.
 String ToAnsi(const String& wide) {
     String narrow;
-    wide.ToNarrow(narrow);
+    wide.ToNarrow(narrow, -1, "?", kToNarrowNoBestFit);
     return narrow;
 }
 

@@ -47,6 +47,7 @@ TEST(CommandLine, AtomsSetTheirFields) {
         {"/n:\"My App\"", &InstallSession::ProductNameW, true, "My App"},
         {"/N:\"Ü Ω\"", &InstallSession::ProductNameA, false, "\xDC ?"},
         {"/u:\"My App\"", &InstallSession::uninstallName, false, "My App"},
+        {"/u:\"\xEF\xBC\x82x\"", &InstallSession::uninstallName, false, "?x"},  // no best fit: U+FF02 is no quote
         {"/uninstall:\"My App\"", &InstallSession::uninstallName, false, ""},
         {"/r:\"C:\\a.exe `x y`\"", &InstallSession::runAfterW, true, "C:\\a.exe \"x y\""},
         {"/r:\"noquote", &InstallSession::runAfterW, true, "noquote"},
@@ -65,8 +66,8 @@ TEST(CommandLine, AtomsSetTheirFields) {
 
 TEST(CommandLine, BatchAtomsFillTheirOwnSlot) {
     InstallSession s;
-    ASSERT_TRUE(Parse("/b2:\"two\" -B3:\"three~~~~x\" /b1:\"one\"", s).ok);
-    EXPECT_STREQ(s.batchAdditions[0].CStr(), "one");
+    ASSERT_TRUE(Parse("/b2:\"two\" -B3:\"three~~~~x\" /b1:\"one \xEF\xBC\x86\"", s).ok);
+    EXPECT_STREQ(s.batchAdditions[0].CStr(), "one ?");  // a full-width "&" stays harmless
     EXPECT_STREQ(s.batchAdditions[1].CStr(), "two");
     EXPECT_STREQ(s.batchAdditions[2].CStr(), "three\r\n\r\nx");
 }
