@@ -23,7 +23,9 @@ const RegistryRoot kRegistryRoots[6] = {
 namespace {
 
 constexpr DWORD kMaxValueSize = 1048576;
-constexpr int kSubKeyNameChars = 199;
+// Key names run to 255 characters; a shorter buffer would end the listing
+// at the first long name and leave its key behind in a recursive delete.
+constexpr int kSubKeyNameChars = 256;
 const wchar_t kProfileList[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
 REGSAM ViewBits(unsigned options) { return options & (KEY_WOW64_64KEY | KEY_WOW64_32KEY); }
@@ -710,7 +712,7 @@ int RegistryKey::EnumSubKeys(Vector<String>* names, bool wide) {
     }
     int added = 0;
     for (DWORD index = 0;; ++index) {
-        wchar_t name[kSubKeyNameChars + 1];
+        wchar_t name[kSubKeyNameChars];
         DWORD chars = kSubKeyNameChars;
         LONG status = RegEnumKeyExW(key_, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) {

@@ -104,7 +104,7 @@ class Printer {
     if (json_)
       out_ << Quote(utf8);
     else
-      out_ << Indent() << name << " = " << Quote(utf8) << "\n";
+      out_ << Indent() << name << " = " << Quote(utf8, false) << "\n";
   }
   void Blob(const std::string& name, const String& bytes) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.Data());
@@ -148,15 +148,19 @@ class Printer {
     if (stack_.empty() || !stack_.back()) out_ << Quote(name) << ":";
   }
   std::string Indent() const { return std::string(2 * depth_, ' '); }
-  static std::string Quote(const std::string& s) {
+  // JSON escapes every backslash; the text form keeps paths readable.
+  static std::string Quote(const std::string& s, bool json = true) {
     std::string q = "\"";
     for (unsigned char c : s) {
-      if (c == '"' || c == '\\') {
+      if (c == '"' || (json && c == '\\')) {
         q += '\\';
         q += static_cast<char>(c);
       } else if (c < 0x20) {
         char b[8];
-        std::snprintf(b, sizeof b, "\\u%04x", c);
+        if (!json && (c == '\r' || c == '\n'))
+          std::snprintf(b, sizeof b, "%s", c == '\r' ? "\\r" : "\\n");
+        else
+          std::snprintf(b, sizeof b, "\\u%04x", c);
         q += b;
       } else {
         q += static_cast<char>(c);
@@ -329,16 +333,11 @@ void PrintHeader(Printer& p, const pkg::SetupPackage& pk) {
   p.Close();
 }
 
-int Fault(const char* what, int status) {
-  if (status > 0)
-    std::fprintf(stderr, "keelhold-build: corrupt package: %s failed with code %d\n", what, status);
-  else if (status == pkg::kStatusNoPackage)
-    std::fprintf(stderr, "keelhold-build: not an installer (no .setup section)\n");
-  else if (status == pkg::kStatusVersionMismatch)
-    std::fprintf(stderr, "keelhold-build: the package is of another version\n");
-  else
-    std::fprintf(stderr, "keelhold-build: %s failed (status %d)\n", what, status);
-  return 1;
+std::string Fault(const char* what, int status) {
+  if (status > 0) return std::string("corrupt package: ") + what + " failed with code " + std::to_string(status);
+  if (status == pkg::kStatusNoPackage) return "not an installer (no .setup section)";
+  if (status == pkg::kStatusVersionMismatch) return "the package is of another version";
+  return std::string(what) + " failed (status " + std::to_string(status) + ")";
 }
 
 }  // namespace
@@ -365,31 +364,39 @@ int RunInspect(const std::vector<std::string>& args) {
   }
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  const std::string file = bytes.str();
+  std::string report, error;
+  if (!InspectInstaller(bytes.str(), json, &report, &error)) {
+    std::fprintf(stderr, "keelhold-build: %s\n", error.c_str());
+    return 1;
+  }
+  std::fputs(report.c_str(), stdout);
+  return 0;
+}
+
+bool InspectInstaller(const std::string& file, bool json, std::string* report, std::string* error) {
   const auto* data = reinterpret_cast<const uint8_t*>(file.data());
 
   pkg::MemoryByteSource source(data, file.size());
   pkg::FileBytesMapper mapper(data, file.size());
   pkg::SetupPackage package;
   int status = pkg::OpenPackage(source, mapper, package);
-  if (status != 0) return Fault("opening the package", status);
+  if (status != 0) { *error = Fault("opening the package", status); return false; }
   pkg::PackageSettings settings;
   status = pkg::LoadSettings(package, settings);
-  if (status != 0) return Fault("reading the settings", status);
+  if (status != 0) { *error = Fault("reading the settings", status); return false; }
 
   Printer p(json);
-  if (json) std::fputs("{", stdout);
   PrintHeader(p, package);
   PrintSettings(p, settings);
 
   pkg::DataArea area;
   status = pkg::OpenDataArea(package, settings, area);
-  if (status != 0) return Fault("opening the data area", status);
+  if (status != 0) { *error = Fault("opening the data area", status); return false; }
   p.Open("files", true);
   while (!area.AtEnd()) {
     pkg::FileRecord r;
     status = area.Next(r);
-    if (status != 0) return Fault("reading a file record", status);
+    if (status != 0) { *error = Fault("reading a file record", status); return false; }
     p.OpenItem();
     p.Number("index", static_cast<uint64_t>(r.index));
     p.Text("name", Narrow(r.name));
@@ -408,8 +415,7 @@ int RunInspect(const std::vector<std::string>& args) {
     p.Close();
   }
   p.Close();
-  std::string outText = p.Finish();
-  std::fputs(outText.c_str(), stdout);
-  if (json) std::fputs("}\n", stdout);
-  return 0;
+  *report = p.Finish();
+  if (json) *report = "{" + *report + "}\n";
+  return true;
 }

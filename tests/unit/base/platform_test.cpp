@@ -146,6 +146,14 @@ TEST(Platform, InvariantCaseInsensitiveCompare) {
         {WSTR("setup"), WSTR("SETUP"), 0},       {WSTR("abc"), WSTR("abd"), -1},
         {WSTR("abc"), WSTR("ab"), 1},            {WSTR(""), WSTR(""), 0},
         {WSTR("\u00e9t\u00e9"), WSTR("\u00c9T\u00c9"), 0}, {WSTR("Zeta"), WSTR("alpha"), 1},
+        // The string sort: symbols before digits before letters, accents last.
+        {WSTR("a_b"), WSTR("ab"), -1},           {WSTR("a-b"), WSTR("a_b"), -1},
+        {WSTR("co-op"), WSTR("coop"), -1},       {WSTR("a b"), WSTR("ab"), -1},
+        {WSTR("!"), WSTR("0"), -1},              {WSTR("0"), WSTR("a"), -1},
+        {WSTR("10"), WSTR("9"), -1},             {WSTR("~"), WSTR("!"), 1},
+        {WSTR("\u00e9"), WSTR("f"), -1},          {WSTR("\u00e9"), WSTR("e"), 1},
+        {WSTR("e"), WSTR("\u00c9"), -1},          {WSTR("a\u0301"), WSTR("\u00e1"), 0},
+        {WSTR("\u00e6"), WSTR("af"), -1},         {WSTR("a"), WSTR("aa"), -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareInvariantIgnoreCase(c.a, -1, c.b, -1), c.result);
