@@ -159,7 +159,7 @@ template <typename K, typename V> class HashMap {
     }
 
     static int TableSizeFor(int expected) {
-        int64_t n = (int64_t)((expected + 1) * 1.25);
+        int64_t n = (int64_t)(((double)expected + 1) * 1.25);
         return n < 0 ? 0 : n > 0x7FFFFFF ? 0x7FFFFFF : (int)n;
     }
 

@@ -534,15 +534,27 @@ class Driver {
 
     // A window is answered once per state: a click that has not changed the
     // window yet is not repeated, except after two seconds without effect.
+    // The state a rule leaves is that of its own edits (type, pick, check):
+    // it is taken before the first click or close, whose effect is the next
+    // state to answer. A disabled window (owner of a modal box) takes no input.
     void Answer(const Snapshot& s, Seen& seen) {
+        if (!s.enabled) return;
         if (!seen.answered.empty() && seen.answered == seen.description && GetTickCount() - seen.answeredAt < 2000) return;
         for (size_t i = 0; i < rules.size(); i++) {
             Rule& rule = rules[i];
             if (!rule.Matches(s)) continue;
             if (rule.times > 0) rule.times--;
             transcript.Write("rule", ",\"hwnd\":" + HwndText(s.hwnd) + ",\"rule\":" + std::to_string(i));
-            for (const Action& a : rule.actions) Perform(s, a);
-            seen.answered = seen.description;
+            seen.answered.clear();
+            for (const Action& a : rule.actions) {
+                if (seen.answered.empty() && (a.key == "click" || a.key == "close")) seen.answered = Describe(Take(s.hwnd));
+                Perform(s, a);
+            }
+            if (seen.answered.empty()) seen.answered = Describe(Take(s.hwnd));
+            if (seen.answered != seen.description) {
+                transcript.Write("window", seen.answered);
+                seen.description = seen.answered;
+            }
             seen.answeredAt = GetTickCount();
             return;
         }
