@@ -1,5 +1,6 @@
 #include "base/drive.h"
 
+#include "base/dll.h"
 #include "base/path.h"
 
 #include <windows.h>
@@ -55,8 +56,8 @@ int KindW(const String& path) {
 
 bool FreeSpaceW(const String& path, uint64_t* freeBytes, uint64_t* totalBytes) {
     String root = RootOf(path);
-    static GetDiskFreeSpaceExFn getEx = (GetDiskFreeSpaceExFn)(void*)GetProcAddress(
-        GetModuleHandleW(L"kernel32.dll"), "GetDiskFreeSpaceExW");
+    static GetDiskFreeSpaceExFn getEx =
+        SystemFunction<GetDiskFreeSpaceExFn>(L"kernel32.dll", "GetDiskFreeSpaceExW");
     if (getEx) {
         ULARGE_INTEGER available, total, totalFree;
         if (getEx(root.WStr(), &available, &total, &totalFree)) {

@@ -1,7 +1,7 @@
 #include "base/file_version.h"
 
+#include "base/dll.h"
 #include "base/path.h"
-#include "base/system_dll.h"
 
 #include <windows.h>
 
@@ -11,21 +11,15 @@ typedef DWORD(WINAPI* GetSizeFn)(LPCWSTR, LPDWORD);
 typedef BOOL(WINAPI* GetInfoFn)(LPCWSTR, DWORD, DWORD, LPVOID);
 typedef BOOL(WINAPI* QueryFn)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
 
-// version.dll is not linked: like every optional DLL it comes from System32.
-HMODULE VersionDll() {
-    static HMODULE module = LoadSystemDll(L"version.dll");
-    return module;
-}
-
 } // namespace
 
 namespace file {
 
 String VersionTextW(const String& path, bool padded) {
-    HMODULE dll = VersionDll();
-    GetSizeFn getSize = ProcAddress<GetSizeFn>(dll, "GetFileVersionInfoSizeW");
-    GetInfoFn getInfo = ProcAddress<GetInfoFn>(dll, "GetFileVersionInfoW");
-    QueryFn query = ProcAddress<QueryFn>(dll, "VerQueryValueW");
+    // version.dll is not linked: like every optional DLL it comes from System32.
+    GetSizeFn getSize = SystemFunction<GetSizeFn>(L"version.dll", "GetFileVersionInfoSizeW");
+    GetInfoFn getInfo = SystemFunction<GetInfoFn>(L"version.dll", "GetFileVersionInfoW");
+    QueryFn query = SystemFunction<QueryFn>(L"version.dll", "VerQueryValueW");
     if (!getSize || !getInfo || !query) {
         return String();
     }
