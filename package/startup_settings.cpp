@@ -1,0 +1,48 @@
+#include "package/startup_settings.h"
+
+namespace pkg {
+
+namespace {
+
+constexpr uint32_t kForceAutomatic = 1;
+constexpr uint32_t kForceInteractive = 2;
+
+}  // namespace
+
+void StartupSettingsObserver::AfterField(int number, PackageSettings& settings) {
+    InstallSession& s = session_;
+    switch (number) {
+        case 2:
+            if (settings.automaticOverride == kForceAutomatic) s.automaticMode = true;
+            if (settings.automaticOverride == kForceInteractive) s.automaticMode = false;
+            break;
+        case 6:
+            if (afterBackgroundFields) afterBackgroundFields(s);
+            break;
+        case 11:
+            // "/n:" wins over the package's name.
+            if (s.ProductNameA.IsEmpty()) {
+                s.ProductNameA = settings.productName;
+                s.ProductNameA.ToWide(s.ProductNameW);
+            }
+            settings.strings.SetProduct(s.ProductNameW, s.ProductNameA);
+            break;
+        case 12:
+            if (settings.description.IsEmpty()) {
+                String wide;
+                s.ProductNameA.ToWide(wide, 1252);
+                settings.strings.SetDescription(wide, s.ProductNameA);
+            }
+            break;
+        case 13:
+            if (afterBitness) afterBitness(s);
+            break;
+        case 19:
+            if (afterDefaultDirectory) afterDefaultDirectory(s);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace pkg
