@@ -42,7 +42,8 @@ constexpr uint32_t kRemoveDirKeepShellFiles = 0x1;
 
 namespace file {
 
-// True for a file that opens, is locked, or is there but denied to us.
+// True for a file that opens, is locked, or is there but denied to us; a
+// folder is denied to a plain open, so it counts as existing too.
 bool Exists(const String& path);
 bool ExistsW(const String& path);
 
