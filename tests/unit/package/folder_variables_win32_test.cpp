@@ -7,20 +7,20 @@
 
 namespace {
 
+// Session values are plain ASCII here, so both forms hold the same text.
+void Both(String& wide, String& narrow, const char* text) {
+    narrow = String(text);
+    narrow.ToWide(wide, 0);
+}
+
 FolderVariables Session() {
     FolderVariables v;
-    v.installDirW = String(L"C:\\Program Files\\Demo");
-    v.installDirA = String("C:\\Program Files\\Demo");
-    v.productNameW = String(L"Demo");
-    v.productNameA = String("Demo");
-    v.versionW = String(L"2.1.0");
-    v.versionA = String("2.1.0");
-    v.oldVersionW = String(L"1.4.2");
-    v.oldVersionA = String("1.4.2");
-    v.uninstallDirW = String(L"C:\\Program Files\\Demo\\uninstall");
-    v.uninstallDirA = String("C:\\Program Files\\Demo\\uninstall");
-    v.startMenuFolderW = String(L"Demo Co");
-    v.startMenuFolderA = String("Demo Co");
+    Both(v.installDirW, v.installDirA, "C:\\Program Files\\Demo");
+    Both(v.productNameW, v.productNameA, "Demo");
+    Both(v.versionW, v.versionA, "2.1.0");
+    Both(v.oldVersionW, v.oldVersionA, "1.4.2");
+    Both(v.uninstallDirW, v.uninstallDirA, "C:\\Program Files\\Demo\\uninstall");
+    Both(v.startMenuFolderW, v.startMenuFolderA, "Demo Co");
     v.installerPathW = String(L"D:\\dist\\setup.exe");
     return v;
 }
@@ -66,23 +66,27 @@ TEST(FolderVariables, SessionValuesBothForms) {
 
 TEST(FolderVariables, EdgeCasesOfSessionValues) {
     FolderVariables v = Session();
-    v.installDirW = String(L"\\\\server\\share\\Demo");
-    v.installDirA = String("\\\\server\\share\\Demo");
-    v.oldVersionW = String(L"7");
-    v.oldVersionA = String("7");
+    Both(v.installDirW, v.installDirA, "\\\\server\\share\\Demo");
+    Both(v.oldVersionW, v.oldVersionA, "7");
     EXPECT_STREQ(ExpandedA(v, "[%InstallDrive%][%OldVersionMajor%][%OldVersionMinor%]").CStr(),
                  "[][7][]");
-    v.oldVersionW = String();
-    v.oldVersionA = String();
+    Both(v.oldVersionW, v.oldVersionA, "");
     EXPECT_STREQ(ExpandedA(v, "[%OldVersion%][%OldVersionMajor%]").CStr(), "[][]");
+}
+
+// Folder values reach narrow text in the narrow path form.
+TEST(FolderVariables, NonAsciiFolderInNarrowText) {
+    FolderVariables v = Session();
+    v.installerPathW = String(L"D:\\\u00DCber\\setup.exe");
+    EXPECT_STREQ(ExpandedA(v, "%InstallerDir%").CStr(), "|D:\\\xC3\x9C" "ber");
+    EXPECT_TRUE(ExpandedW(v, L"%InstallerDir%").EqualsW(L"D:\\\u00DCber"));
 }
 
 // Replacement runs in table order: a value naming a later variable is
 // expanded again, one naming an earlier variable is not.
 TEST(FolderVariables, TableOrderDecidesReexpansion) {
     FolderVariables v = Session();
-    v.productNameW = String(L"%Version%+%AppDataDir%");
-    v.productNameA = String("%Version%+%AppDataDir%");
+    Both(v.productNameW, v.productNameA, "%Version%+%AppDataDir%");
     EXPECT_STREQ(ExpandedA(v, "%ProductName%").CStr(), "2.1.0+%AppDataDir%");
     EXPECT_TRUE(ExpandedW(v, L"%ProductName%").EqualsW(L"2.1.0+%AppDataDir%"));
 }
