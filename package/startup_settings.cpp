@@ -9,6 +9,19 @@ constexpr uint32_t kForceInteractive = 2;
 
 }  // namespace
 
+// The settings that stand for the product's name when the package leaves them
+// empty, once that name is final.
+void StartupSettingsObserver::ApplyNameDefaults(PackageSettings& settings) {
+    const InstallSession& s = session_;
+    if (settings.description.IsEmpty()) settings.description = s.ProductNameA;
+    if (settings.sharedFolder.IsEmpty())
+        settings.sharedFolder = settings.publisher.IsEmpty() ? s.ProductNameA : settings.publisher;
+    if (settings.startMenuFolder.IsEmpty()) settings.startMenuFolder = s.ProductNameW;
+    if (settings.uninstallKeyName.IsEmpty()) settings.uninstallKeyName = s.ProductNameA;
+    if (settings.desktopFolder.IsEmpty() && (s.installer.ProductFlags2() & kFlags2DesktopFolderFromProduct))
+        settings.desktopFolder = s.ProductNameA;
+}
+
 void StartupSettingsObserver::AfterField(int number, PackageSettings& settings) {
     InstallSession& s = session_;
     switch (number) {
@@ -39,6 +52,9 @@ void StartupSettingsObserver::AfterField(int number, PackageSettings& settings) 
             break;
         case 19:
             if (afterDefaultDirectory) afterDefaultDirectory(s);
+            break;
+        case 80:
+            ApplyNameDefaults(settings);
             break;
         default:
             break;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The start-up acts made at fixed points of the settings reading that need
-// only the session: the automatic-mode override (after field 2) and the
-// product name with its placeholders (after fields 11 and 12). The acts of
+// only the session: the automatic-mode override (after field 2), the product
+// name with its placeholders (after fields 11 and 12) and the settings that
+// default to the product's name (after field 80). The acts of
 // other subsystems at those points are the hooks, set by start-up: the
 // background window (after field 6, before the settings checksum), the
 // file-system redirection (after 13) and the default directory (after 19).
@@ -24,6 +25,8 @@ public:
     Hook afterDefaultDirectory = nullptr;  // field 19
 
 private:
+    void ApplyNameDefaults(PackageSettings& settings);
+
     InstallSession& session_;
 };
 

@@ -48,6 +48,22 @@ TEST(StartupSettings, ProductNameFromThePackageUnlessGivenAndInEveryPlaceholder)
     // An empty description stands for the product name.
     EXPECT_TRUE(fromPackage.installer.settings.caption.EqualsW(reinterpret_cast<const wchar16*>(u"Packaged: Packaged")));
 
+    const auto& settings = fromPackage.installer.settings;
+    EXPECT_TRUE(settings.uninstallKeyName.Equals("Packaged"));
+    EXPECT_TRUE(settings.sharedFolder.Equals("Packaged"));
+    EXPECT_TRUE(settings.startMenuFolder.EqualsW(reinterpret_cast<const wchar16*>(u"Packaged")));
+    EXPECT_TRUE(settings.desktopFolder.IsEmpty());  // only with ProductFlags2 0x4000
+
+    fixture::Package published = Package(0);
+    published.settings.values["publisher"] = "Maker";
+    published.settings.values["uninstall_key_name"] = "Key";
+    published.flags2 = pkg::kFlags2DesktopFolderFromProduct;
+    InstallSession other;
+    ASSERT_EQ(LoadInto(other, published), 0);
+    EXPECT_TRUE(other.installer.settings.sharedFolder.Equals("Maker"));
+    EXPECT_TRUE(other.installer.settings.uninstallKeyName.Equals("Key"));
+    EXPECT_TRUE(other.installer.settings.desktopFolder.Equals("Packaged"));
+
     InstallSession named;
     named.ProductNameA = "Given";
     named.ProductNameA.ToWide(named.ProductNameW);
