@@ -1,0 +1,51 @@
+#include "install/removal_list.h"
+
+namespace {
+
+constexpr int kDefaultFolderBuckets = 40;
+constexpr int kDriveRootLength = 3;
+
+struct RemovalList {
+    String text;
+    HashSet folders{kDefaultFolderBuckets};
+};
+
+RemovalList& List() {
+    static RemovalList list;
+    return list;
+}
+
+// Folders compare as upper-case UTF-16, so "C:\App" and "c:\app" are one.
+String FolderKey(const String& path) {
+    String wide;
+    NarrowPathToWide(path, wide);
+    wide.ToUpperW();
+    return wide;
+}
+
+}  // namespace
+
+void ResetRemovalList(int folderBuckets) {
+    List().text.Free();
+    List().folders.Reset(folderBuckets);
+}
+
+void RecordInstalledPath(const String& path, RemovalKind kind) {
+    if (path.Len() <= kDriveRootLength) return;
+    RemovalList& list = List();
+    switch (kind) {
+        case RemovalKind::kFolder:
+            if (!list.folders.Insert(FolderKey(path))) return;  // already recorded this run
+            list.text.AppendChar('~');
+            break;
+        case RemovalKind::kRegistryValue:
+            list.text.AppendChar('!');
+            break;
+        case RemovalKind::kFile:
+            break;
+    }
+    list.text.Append(path);
+    list.text.Append("\r\n", 2);
+}
+
+const String& RemovalListText() { return List().text; }

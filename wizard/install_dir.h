@@ -1,0 +1,18 @@
+#pragma once
+
+// The decisions about the installation directory that need no page: the
+// master product's directory, a directory named by a registry value, the
+// default directory and its creation, and the space the package needs.
+
+#include <stdint.h>
+
+// Refuses (exit code 1) when the master product is missing; with the default
+// directory "<master>" takes the master's installation folder.
+void CheckMasterProduct();
+
+// Settles InstallDir (both forms) when no page is shown.
+void DecideInstallDirWithoutPage();
+
+// Bytes the package needs on the drive: the uninstaller image, every file
+// rounded up to whole clusters, and the package's extra space.
+int64_t RequiredSpace(char driveLetter);
