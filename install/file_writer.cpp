@@ -37,6 +37,11 @@ bool WriteOnce(const String& path, const char* content, int length, DWORD* error
     }
     if (!file.Write(content, length)) {
         *error = GetLastError();
+        // A partial file is neither the old content nor the new one, and on a
+        // full disk it holds the space the log still needs.
+        file.Close();
+        DeleteFileW(path);
+        SetLastError(*error);
         return false;
     }
     file.Close();

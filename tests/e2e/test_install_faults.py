@@ -1,0 +1,212 @@
+"""Destinations that cannot be written, and a damaged file record: each gives
+its failure entry (or the corrupt-package report), a failed run and no crash.
+
+The read-only folder and the full drive need root (chattr, mount); without it
+those cases are skipped and say why."""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+import installs
+import manifests
+from harness import ARCHS, Prefix, program
+
+INSTALL_DIR = "C:\\Faults"
+
+
+def can_mount():
+    if os.geteuid() != 0:
+        return False
+    probe = Path(tempfile.mkdtemp(prefix="kh-mount-"))
+    try:
+        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(probe)],
+                            capture_output=True).returncode == 0
+        if ok:
+            subprocess.run(["umount", str(probe)], check=True)
+        return ok
+    finally:
+        probe.rmdir()
+
+
+def failure_summary(log):
+    marker = b"*** FAILURE SUMMARY ***\r\n"
+    assert marker in log, log[-500:]
+    return log.split(marker, 1)[1]
+
+
+class Package:
+    """A built installer with its files, for one scenario."""
+
+    def __init__(self, work, name, files, **options):
+        self.payload = work / name
+        self.payload.mkdir(parents=True)
+        for rel, data in files.items():
+            (self.payload / rel).parent.mkdir(parents=True, exist_ok=True)
+            (self.payload / rel).write_bytes(data)
+        manifest = manifests.write_manifest(work / f"{name}.toml", self.payload, product="Faults",
+                                            default_dir=options.pop("default_dir", INSTALL_DIR), **options)
+        self.installer = manifests.build(manifest, work / f"{name}.exe")
+        self.info = installs.inspect(self.installer)
+
+    def string(self, number):
+        return installs.ansi(installs.language_string(self.info, number))
+
+
+class InstallFaultsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="kh-faults-"))
+        cls.small = Package(cls.work, "small", {"a.txt": b"alpha", "locked.txt": b"new", "sub/b.txt": b"beta"})
+
+    def run_failing(self, prefix, package, expected_entries):
+        exe = installs.installer_in(prefix, package.installer)
+        run = installs.run_installer(prefix, exe)
+        self.assertEqual(run.exit_code, 1, run.dump())
+        self.assertFalse(run.timed_out)
+        self.assertEqual(run.messages(), [], "automatic mode shows no message")
+        log = prefix.read_file(INSTALL_DIR + "\\Install.LOG")
+        summary = failure_summary(log)
+        for entry in expected_entries:
+            self.assertIn(entry, summary)
+        return summary
+
+    def test_file_held_open_by_another_process(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                target = INSTALL_DIR + "\\locked.txt"
+                host = prefix.host_path(INSTALL_DIR)
+                host.mkdir(parents=True, exist_ok=True)
+                holder = subprocess.Popen(["wine", str(program("file_holder.exe")), target, "kh-unused", "60000"],
+                                          env=prefix.env)
+                try:
+                    deadline = time.monotonic() + 30
+                    while not prefix.host_path(target).exists() and time.monotonic() < deadline:
+                        time.sleep(0.1)
+                    time.sleep(0.5)
+                    entry = b"\r\n" + self.small.string(31) + b" " + installs.ansi(target) + b"\r\n"
+                    summary = self.run_failing(prefix, self.small, [entry])
+                    self.assertNotIn(b"registered for replacement", summary)
+                    self.assertEqual(prefix.read_file(INSTALL_DIR + "\\a.txt"), b"alpha")
+                    self.assertEqual(prefix.read_file(INSTALL_DIR + "\\sub\\b.txt"), b"beta")
+                finally:
+                    holder.kill()
+                    prefix.kill()
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("chattr"), "needs root and chattr")
+    def test_read_only_folder(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                sub = prefix.host_path(INSTALL_DIR + "\\sub")
+                sub.mkdir(parents=True)
+                if subprocess.run(["chattr", "+i", str(sub)], capture_output=True).returncode != 0:
+                    self.skipTest("the file system has no immutable attribute")
+                try:
+                    entry = self.small.string(31) + b" " + installs.ansi(INSTALL_DIR + "\\sub\\b.txt") + b"\r\n"
+                    self.run_failing(prefix, self.small, [entry])
+                    self.assertEqual(prefix.read_file(INSTALL_DIR + "\\a.txt"), b"alpha")
+                finally:
+                    subprocess.run(["chattr", "-i", str(sub)])
+
+    @unittest.skipUnless(can_mount(), "needs root to mount a small tmpfs")
+    def test_full_drive(self):
+        big = Package(self.work, "big", {"fits.bin": os.urandom(64 * 1024), "huge.bin": os.urandom(3 * 1024 * 1024)},
+                      default_dir="Q:\\Faults", sections={"package": {"compression": False}})
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                mount = prefix.root / "q-drive"
+                mount.mkdir()
+                subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(mount)], check=True)
+                try:
+                    os.symlink(mount, prefix.path / "dosdevices" / "q:")
+                    exe = installs.installer_in(prefix, big.installer)
+                    run = installs.run_installer(prefix, exe)
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                    self.assertFalse(run.timed_out)
+                    log = (mount / "Faults" / "Install.LOG").read_bytes()
+                    entry = big.string(31) + b" Q:\\Faults\\huge.bin\r\n"
+                    self.assertIn(entry, failure_summary(log))
+                    self.assertEqual((mount / "Faults" / "fits.bin").stat().st_size, 64 * 1024)
+                finally:
+                    prefix.kill()
+                    subprocess.run(["umount", "-l", str(mount)])
+
+
+class DamagedRecordTest(unittest.TestCase):
+    """A record in the middle of the data area whose content checksum is wrong
+    (data-area and chunk checksums patched to match, so the damage is met
+    only when that record is read): the corrupt-package report with code 100,
+    the files before it installed, no running log left behind."""
+
+    def test_damaged_record(self):
+        work = Path(tempfile.mkdtemp(prefix="kh-damaged-"))
+        files = {f"f{i:02d}.txt": f"content of file number {i:02d}\n".encode() * 50 for i in range(9)}
+        package = Package(work, "damaged", files, sections={"package": {"compression": False}})
+        damaged = work / "damaged-patched.exe"
+        data = bytearray(package.installer.read_bytes())
+        corrupt_content(data, b"content of file number 04")
+        damaged.write_bytes(data)
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                exe = installs.installer_in(prefix, damaged)
+                temp_before = installs.temp_files(prefix)
+                run = installs.run_installer(prefix, exe)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                messages = run.messages()
+                self.assertEqual(len(messages), 1, run.dump())
+                self.assertIn("Error code: 100", messages[0])
+                self.assertEqual(prefix.read_file(INSTALL_DIR + "\\f03.txt"), files["f03.txt"])
+                self.assertFalse(prefix.exists(INSTALL_DIR + "\\f04.txt"))
+                self.assertFalse(prefix.exists(INSTALL_DIR + "\\Install.LOG"))
+                self.assertEqual(installs.temp_files(prefix) - temp_before, set())
+
+
+def package_checksum(data):
+    total = 2044902557
+    whole = len(data) // 4 * 4
+    for (word,) in struct.iter_unpack("<I", data[:whole]):
+        total = (total + word) & 0xFFFFFFFF
+    for b in data[whole:]:
+        total = (total + (b - 256 if b >= 128 else b)) & 0xFFFFFFFF
+    return (total + len(data)) & 0xFFFFFFFF if data else total
+
+
+def corrupt_content(exe, marker):
+    """Flips one byte of the first content holding marker, in an installer
+    built without compression and cipher, and repairs the chunk and data
+    checksums so that only the record's own checksum is wrong."""
+    pe = struct.unpack_from("<H", exe, 0x3C)[0]
+    sections = struct.unpack_from("<H", exe, pe + 6)[0]
+    table = pe + 24 + struct.unpack_from("<H", exe, pe + 20)[0]
+    for i in range(sections):
+        entry = table + 40 * i
+        if exe[entry:entry + 8].rstrip(b"\0") == b".setup":
+            base = struct.unpack_from("<I", exe, entry + 20)[0]
+            break
+    else:
+        raise AssertionError("no .setup section")
+    flags2, settings_size = struct.unpack_from("<II", exe, base + 11)
+    count, data_length = struct.unpack_from("<I", exe, base + 31)[0], struct.unpack_from("<I", exe, base + 35)[0]
+    data_start = base + 43 + 4 * count + (8 if flags2 & 0x1000 else 0) + settings_size
+    assert not flags2 & 0x1000
+    pos = data_start
+    while pos < data_start + data_length:
+        length = struct.unpack_from("<I", exe, pos)[0]
+        stored = pos + 8
+        hit = exe.find(marker, stored, stored + length)
+        if hit >= 0:
+            exe[hit] ^= 0x20
+            struct.pack_into("<I", exe, pos + 4, package_checksum(bytes(exe[stored:stored + length])))
+            struct.pack_into("<I", exe, base + 39, package_checksum(bytes(exe[data_start:data_start + data_length])))
+            return
+        pos = stored + length
+    raise AssertionError("marker not found in the data area")
+
+
+if __name__ == "__main__":
+    unittest.main()
