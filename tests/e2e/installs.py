@@ -5,6 +5,7 @@ import json
 import os
 import random
 import re
+import struct
 import subprocess
 import time
 from pathlib import Path
@@ -96,3 +97,50 @@ def run_installer(prefix, exe_win, args=("/a",), plan=(), timeout=120):
     run = prefix.run(exe_win, list(args), plan=plan, timeout=timeout)
     run.seconds = time.monotonic() - start
     return run
+
+
+def package_checksum(data):
+    """The package's additive checksum (the reader's algorithm 6)."""
+    if not data:
+        return 2044902557
+    total = 2044902557
+    whole = len(data) // 4 * 4
+    for (word,) in struct.iter_unpack("<I", data[:whole]):
+        total = (total + word) & 0xFFFFFFFF
+    for b in data[whole:]:
+        total = (total + (b - 256 if b >= 128 else b)) & 0xFFFFFFFF
+    return (total + len(data)) & 0xFFFFFFFF
+
+
+def patch_data_area(exe, old, new):
+    """Replaces the first occurrence of old by new (same length) in the item
+    stream of an installer built without compression and cipher, and repairs
+    the chunk and data-area checksums, so that only what the record itself
+    says has changed: its fields, or its content against its own checksum."""
+    assert len(old) == len(new)
+    pe = struct.unpack_from("<H", exe, 0x3C)[0]
+    sections = struct.unpack_from("<H", exe, pe + 6)[0]
+    table = pe + 24 + struct.unpack_from("<H", exe, pe + 20)[0]
+    base = None
+    for i in range(sections):
+        entry = table + 40 * i
+        if exe[entry:entry + 8].rstrip(b"\0") == b".setup":
+            base = struct.unpack_from("<I", exe, entry + 20)[0]
+    assert base is not None, "no .setup section"
+    flags2, settings_size = struct.unpack_from("<II", exe, base + 11)
+    assert not flags2 & 0x1000, "enciphered package"
+    count = struct.unpack_from("<I", exe, base + 31)[0]
+    data_length = struct.unpack_from("<I", exe, base + 35)[0]
+    data_start = base + 43 + 4 * count + settings_size
+    pos = data_start
+    while pos < data_start + data_length:
+        length = struct.unpack_from("<I", exe, pos)[0]
+        stored = pos + 8
+        hit = exe.find(old, stored, stored + length)
+        if hit >= 0:
+            exe[hit:hit + len(new)] = new
+            struct.pack_into("<I", exe, pos + 4, package_checksum(bytes(exe[stored:stored + length])))
+            struct.pack_into("<I", exe, base + 39, package_checksum(bytes(exe[data_start:data_start + data_length])))
+            return
+        pos = stored + length
+    raise AssertionError(f"{old!r} not found in the data area")

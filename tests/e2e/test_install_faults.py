@@ -6,7 +6,6 @@ those cases are skipped and say why."""
 
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 import time
@@ -149,7 +148,8 @@ class DamagedRecordTest(unittest.TestCase):
         package = Package(work, "damaged", files, sections={"package": {"compression": False}})
         damaged = work / "damaged-patched.exe"
         data = bytearray(package.installer.read_bytes())
-        corrupt_content(data, b"content of file number 04")
+        marker = b"content of file number 04"
+        installs.patch_data_area(data, marker, bytes([marker[0] ^ 0x20]) + marker[1:])
         damaged.write_bytes(data)
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
@@ -164,48 +164,6 @@ class DamagedRecordTest(unittest.TestCase):
                 self.assertFalse(prefix.exists(INSTALL_DIR + "\\f04.txt"))
                 self.assertFalse(prefix.exists(INSTALL_DIR + "\\Install.LOG"))
                 self.assertEqual(installs.temp_files(prefix) - temp_before, set())
-
-
-def package_checksum(data):
-    total = 2044902557
-    whole = len(data) // 4 * 4
-    for (word,) in struct.iter_unpack("<I", data[:whole]):
-        total = (total + word) & 0xFFFFFFFF
-    for b in data[whole:]:
-        total = (total + (b - 256 if b >= 128 else b)) & 0xFFFFFFFF
-    return (total + len(data)) & 0xFFFFFFFF if data else total
-
-
-def corrupt_content(exe, marker):
-    """Flips one byte of the first content holding marker, in an installer
-    built without compression and cipher, and repairs the chunk and data
-    checksums so that only the record's own checksum is wrong."""
-    pe = struct.unpack_from("<H", exe, 0x3C)[0]
-    sections = struct.unpack_from("<H", exe, pe + 6)[0]
-    table = pe + 24 + struct.unpack_from("<H", exe, pe + 20)[0]
-    for i in range(sections):
-        entry = table + 40 * i
-        if exe[entry:entry + 8].rstrip(b"\0") == b".setup":
-            base = struct.unpack_from("<I", exe, entry + 20)[0]
-            break
-    else:
-        raise AssertionError("no .setup section")
-    flags2, settings_size = struct.unpack_from("<II", exe, base + 11)
-    count, data_length = struct.unpack_from("<I", exe, base + 31)[0], struct.unpack_from("<I", exe, base + 35)[0]
-    data_start = base + 43 + 4 * count + (8 if flags2 & 0x1000 else 0) + settings_size
-    assert not flags2 & 0x1000
-    pos = data_start
-    while pos < data_start + data_length:
-        length = struct.unpack_from("<I", exe, pos)[0]
-        stored = pos + 8
-        hit = exe.find(marker, stored, stored + length)
-        if hit >= 0:
-            exe[hit] ^= 0x20
-            struct.pack_into("<I", exe, pos + 4, package_checksum(bytes(exe[stored:stored + length])))
-            struct.pack_into("<I", exe, base + 39, package_checksum(bytes(exe[data_start:data_start + data_length])))
-            return
-        pos = stored + length
-    raise AssertionError("marker not found in the data area")
 
 
 if __name__ == "__main__":

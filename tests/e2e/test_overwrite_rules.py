@@ -53,7 +53,16 @@ CASES = [
      f" is newer than {date_text(STAMP - 100)}"),
     ("no_version_older.txt", "versioned", "always", "3.0", "text", -100, True,
      f" needs replacement because its date ({STAMP_TEXT}) is newer than {date_text(STAMP - 100)}"),
+    # The internal name "b/0@+": its '/' reaches the system as a separator.
+    ("b/0@+", "install", "always", "", "folder b", 0, True, None),
+    # A subfolder text without a backslash is the file's name.
+    ("setup.ini", "install", "always", "", None, 0, True, None),
 ]
+
+# Records the builder cannot express are patched in the built package (same
+# length, uncompressed): source name or folder -> what the record says.
+PATCHES = {"b/0@+": ("b_0@+", b"b_0@+\0", b"b/0@+\0"),
+           "setup.ini": ("config.txt", b"setup.in\\\0", b"setup.ini\0")}
 
 VERSION_RC = """
 1 VERSIONINFO
@@ -97,22 +106,34 @@ class OverwriteRulesTest(unittest.TestCase):
         sources.mkdir()
         entries = []
         for name, kind, overwrite, label, *_ in CASES:
-            (sources / name).write_bytes(b"NEW " + name.encode())
-            entry = {"source": str(sources / name), "kind": kind, "overwrite": overwrite,
+            source = PATCHES[name][0] if name in PATCHES else name
+            (sources / source).write_bytes(b"NEW " + name.encode())
+            entry = {"source": str(sources / source), "kind": kind, "overwrite": overwrite,
                      "time": datetime.datetime(2024, 5, 1, 12, 0, 0)}
             if label:
                 entry["label"] = label
+            if name == "setup.ini":
+                entry["folder"] = "setup.in"
             entries.append(entry)
         manifest = manifests.write_manifest(
             cls.work / "rules.toml", None, product="Rules", default_dir=INSTALL_DIR, files=entries,
-            flags={"log_file_lines": True}, sections={"install": {"shared_folder": SHARED_DIR}})
-        cls.installer = manifests.build(manifest, cls.work / "rules.exe")
+            flags={"log_file_lines": True},
+            sections={"install": {"shared_folder": SHARED_DIR}, "package": {"compression": False}})
+        built = manifests.build(manifest, cls.work / "rules-built.exe")
+        data = bytearray(built.read_bytes())
+        for _, old, new in PATCHES.values():
+            installs.patch_data_area(data, old, new)
+        cls.installer = cls.work / "rules.exe"
+        cls.installer.write_bytes(data)
 
     def place_existing(self, prefix):
         for name, kind, _, _, existing, offset, *_ in CASES:
             if existing is None:
                 continue
             host = prefix.host_path(destination(name, kind))
+            if existing == "folder b":
+                host.parent.joinpath("b").mkdir(parents=True)
+                continue
             host.parent.mkdir(parents=True, exist_ok=True)
             host.write_bytes(self.dll if existing == "dll" else b"OLD " + name.encode())
             os.utime(host, (STAMP + offset, STAMP + offset))
@@ -129,8 +150,9 @@ class OverwriteRulesTest(unittest.TestCase):
                 for name, kind, _, _, existing, _, written, text in CASES:
                     with self.subTest(case=name):
                         dest = destination(name, kind)
-                        data = prefix.read_file(dest) if prefix.exists(dest) else None
-                        old = self.dll if existing == "dll" else (b"OLD " + name.encode() if existing else None)
+                        on_disk = dest.replace("/", "\\")
+                        data = prefix.read_file(on_disk) if prefix.exists(on_disk) else None
+                        old = {"dll": self.dll, "text": b"OLD " + name.encode()}.get(existing)
                         self.assertEqual(data, b"NEW " + name.encode() if written else old)
                         progress = installs.ansi(name + " >>> " + dest) + b"\r\n"
                         self.assertEqual(progress in log, written, "progress line")
