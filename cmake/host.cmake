@@ -13,8 +13,10 @@ endif()
 
 find_package(ZLIB REQUIRED)
 
+kh_add_format_library()
 kh_glob(KH_CORE_SOURCES base package)
 list(FILTER KH_CORE_SOURCES EXCLUDE REGEX "/package/winmain_win32\\.cpp$")
+list(REMOVE_ITEM KH_CORE_SOURCES ${KH_FORMAT_SOURCES})
 add_library(kh_core STATIC ${KH_CORE_SOURCES})
 target_include_directories(kh_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kh_core PUBLIC ZLIB::ZLIB)
+target_link_libraries(kh_core PUBLIC kh_format ZLIB::ZLIB)

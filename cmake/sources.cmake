@@ -14,3 +14,17 @@ function(kh_glob out)
   list(SORT files)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# The package format primitives: plain C++ without the base library, shared by
+# the runtime's reader and the builder (kh_format in both trees).
+set(KH_FORMAT_SOURCES
+  ${PROJECT_SOURCE_DIR}/package/blowfish.cpp
+  ${PROJECT_SOURCE_DIR}/package/blowfish_tables.cpp
+  ${PROJECT_SOURCE_DIR}/package/checksum.cpp
+  ${PROJECT_SOURCE_DIR}/package/mask.cpp
+  ${PROJECT_SOURCE_DIR}/package/settings_fields.cpp)
+
+function(kh_add_format_library)
+  add_library(kh_format STATIC ${KH_FORMAT_SOURCES})
+  target_include_directories(kh_format PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()

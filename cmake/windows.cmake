@@ -1,7 +1,7 @@
 # The runtime: one PE32 GUI program, statically linked, no DLL of its own.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 add_compile_options(-ffunction-sections -fdata-sections -Wall -Wextra -Wno-unused-parameter)
-add_link_options(-static -static-libgcc -static-libstdc++ -municode
+add_link_options(-static -static-libgcc -static-libstdc++
                  -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
 
 find_library(KH_ZLIB_STATIC NAMES libz.a REQUIRED)
@@ -11,17 +11,20 @@ kh_glob(KH_RUNTIME_SOURCES base package wizard install uninstall crash)
 # everything else.
 list(FILTER KH_RUNTIME_SOURCES EXCLUDE REGEX "/package/winmain_win32\\.cpp$")
 
+kh_add_format_library()
+list(REMOVE_ITEM KH_RUNTIME_SOURCES ${KH_FORMAT_SOURCES})
 add_library(kh_runtime STATIC ${KH_RUNTIME_SOURCES})
 target_include_directories(kh_runtime PUBLIC ${PROJECT_SOURCE_DIR})
 # Only DLLs that the loader resolves from System32 (or the side-by-side store)
 # are linked; every other DLL is loaded by name at run time.
-target_link_libraries(kh_runtime PUBLIC ${KH_ZLIB_STATIC}
+target_link_libraries(kh_runtime PUBLIC kh_format ${KH_ZLIB_STATIC}
   comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 kernel32)
 
 add_executable(keelhold-setup WIN32
   package/winmain_win32.cpp
   wizard/resources/keelhold-setup.rc)
 target_link_libraries(keelhold-setup PRIVATE kh_runtime)
-target_link_options(keelhold-setup PRIVATE -mwindows)
+# -municode only here: test programs take GoogleTest's narrow main.
+target_link_options(keelhold-setup PRIVATE -mwindows -municode)
 set_target_properties(keelhold-setup PROPERTIES OUTPUT_NAME keelhold-setup
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -1,0 +1,26 @@
+#pragma once
+// `keelhold-build build`: manifest in, installer out.
+#include <string>
+
+#include "builder/package_writer.h"
+
+struct BuildRequest {
+  std::string manifest;
+  std::string output;    // overrides package.output
+  std::string runtime;   // overrides package.runtime and the default search
+  std::string selfPath;  // the builder's own program file, for the default runtime
+};
+
+struct BuildResult {
+  std::string output;
+  std::string runtime;
+  uint64_t installerBytes = 0;
+  size_t files = 0;
+  PackageStats stats;
+};
+
+// Throws ManifestError or std::runtime_error.
+BuildResult RunBuild(const BuildRequest& request);
+
+// The installer's bytes for a loaded plan and runtime image (no file output).
+std::string MakeInstaller(const struct BuildPlan& plan, const std::string& runtime, PackageStats* stats);

@@ -1,0 +1,89 @@
+#include "builder/key_reference.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "builder/default_strings.h"
+#include "builder/file_kinds.h"
+#include "builder/flag_names.h"
+#include "builder/manifest_keys.h"
+
+namespace {
+
+std::string Values(const EnumName* names) {
+  std::string out;
+  for (const EnumName* e = names; e && e->name; ++e)
+    out += std::string(out.empty() ? "" : ", ") + "`\"" + e->name + "\"`";
+  return out;
+}
+
+const char* KindText(KeyKind k) {
+  switch (k) {
+    case KeyKind::kText: return "text (code page 1252)";
+    case KeyKind::kPath: return "path";
+    case KeyKind::kUtf8: return "text";
+    case KeyKind::kWide: return "text (Unicode)";
+    case KeyKind::kVersion8: return "version text";
+    case KeyKind::kInt: return "integer";
+    case KeyKind::kFloat: return "number";
+    case KeyKind::kBool: return "boolean";
+    case KeyKind::kColour: return "colour";
+    case KeyKind::kEnum: return "choice";
+    case KeyKind::kDate: return "date-time";
+    case KeyKind::kFile: return "file";
+    case KeyKind::kBitmap: return ".bmp file";
+    case KeyKind::kFileList: return "array of files";
+  }
+  return "";
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '|' ? std::string("\\|") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+std::string KeyReferenceMarkdown() {
+  std::ostringstream md;
+  std::map<std::string, std::vector<const ManifestKey*>> bySection;
+  std::vector<std::string> order;
+  for (int i = 0; i < kManifestKeyCount; ++i) {
+    std::string key = kManifestKeys[i].key;
+    std::string section = key.substr(0, key.find('.'));
+    if (!bySection.count(section)) order.push_back(section);
+    bySection[section].push_back(&kManifestKeys[i]);
+  }
+  for (const std::string& section : order) {
+    md << "### [" << section << "]\n\n| Key | Type | Default | Meaning |\n|---|---|---|---|\n";
+    for (const ManifestKey* k : bySection[section]) {
+      std::string meaning = k->meaning;
+      if (k->kind == KeyKind::kEnum) meaning += "; one of " + Values(k->names);
+      md << "| `" << k->key << "` | " << KindText(k->kind) << " | " << Escape(k->defaultText)
+         << " | " << Escape(meaning) << " (field " << k->field << ") |\n";
+    }
+    md << "\n";
+  }
+  md << "### [flags]\n\n| Key | Default | Meaning |\n|---|---|---|\n";
+  for (int i = 0; i < kFlagNameCount; ++i) {
+    const FlagName& f = kFlagNames[i];
+    bool on = f.defaultOn;
+    char bit[40];
+    std::snprintf(bit, sizeof bit, f.word == 1 ? "ProductFlags 0x%016llX" : "ProductFlags2 0x%llX",
+                  static_cast<unsigned long long>(f.bit));
+    md << "| `flags." << f.key << "` | " << (on ? "true" : "false") << " | " << Escape(f.meaning)
+       << " (" << bit << ") |\n";
+  }
+  md << "\n### File kinds (`[[files]] kind`)\n\n" << Values(kFileKindNames) << "\n\n";
+  md << "### Default English strings\n\n| Number | Text |\n|---|---|\n";
+  for (int i = 0; i < kDefaultStringCount; ++i) {
+    std::string t = kDefaultStrings[i].text;
+    std::string shown;
+    for (char c : t) shown += c == '\n' ? std::string("\\n") : c == '|' ? std::string("\\|") : std::string(1, c);
+    md << "| " << kDefaultStrings[i].number << " | " << shown << " |\n";
+  }
+  return md.str();
+}

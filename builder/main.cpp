@@ -1,0 +1,117 @@
+// keelhold-build: turns a manifest and a folder of files into an installer,
+// and decodes installers for review.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+#include "builder/build_command.h"
+#include "builder/inspect_command.h"
+#include "builder/key_reference.h"
+#include "builder/manifest.h"
+#include "builder/text.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: keelhold-build build MANIFEST [-o OUTPUT] [--runtime RUNTIME] [--quiet]\n"
+    "       keelhold-build inspect INSTALLER [--json]\n"
+    "       keelhold-build keys          (the manifest keys, as Markdown)\n";
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+#ifdef _WIN32
+  // The wide command line, so that paths outside the ANSI code page survive.
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 1; wide && i < count; ++i) args.push_back(std::filesystem::path(wide[i]).u8string());
+  LocalFree(wide);
+  (void)argc, (void)argv;
+#else
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+#endif
+  return args;
+}
+
+std::string SelfPath(const char* argv0) {
+  std::error_code ec;
+#ifdef _WIN32
+  wchar_t buffer[32768];
+  DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
+  if (n > 0 && n < 32768) return std::filesystem::path(std::wstring(buffer, n)).u8string();
+#else
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return p.u8string();
+#endif
+  return argv0 ? argv0 : "";
+}
+
+int Build(const std::vector<std::string>& args, const char* argv0) {
+  BuildRequest request;
+  bool quiet = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "-o" || a == "--output") && i + 1 < args.size()) {
+      request.output = args[++i];
+    } else if (a == "--runtime" && i + 1 < args.size()) {
+      request.runtime = args[++i];
+    } else if (a == "--quiet" || a == "-q") {
+      quiet = true;
+    } else if (!a.empty() && a[0] != '-' && request.manifest.empty()) {
+      request.manifest = a;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (request.manifest.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  request.selfPath = SelfPath(argv0);
+  auto start = std::chrono::steady_clock::now();
+  BuildResult r = RunBuild(request);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!quiet)
+    std::printf("%s: %zu files, %llu bytes of content, %zu chunks on %u threads, %llu bytes, %.2f s\n",
+                r.output.c_str(), r.files, static_cast<unsigned long long>(r.stats.contentBytes),
+                r.stats.chunks, r.stats.threads, static_cast<unsigned long long>(r.installerBytes),
+                seconds);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = Arguments(argc, argv);
+  if (args.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    if (args[0] == "build") return Build(args, argc > 0 ? argv[0] : nullptr);
+    if (args[0] == "inspect") return RunInspect(args);
+    if (args[0] == "keys") {
+      std::fputs(KeyReferenceMarkdown().c_str(), stdout);
+      return 0;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  } catch (const ManifestError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "keelhold-build: %s\n", e.what());
+    return 1;
+  }
+  std::fputs(kUsage, stderr);
+  return 2;
+}

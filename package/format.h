@@ -1,0 +1,179 @@
+#pragma once
+
+// The byte layout of the package appended to the runtime as the `.setup`
+// section. Plain C++ without the base library: the builder writes exactly
+// what the runtime's reader reads from these constants.
+//
+// All integers are little-endian; offsets count from the section's first byte.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pkg {
+
+// --- PE headers of the installer file ------------------------------------
+constexpr size_t kPeOffsetField = 0x3C;       // u16: offset of the PE header
+constexpr uint32_t kMinPeOffset = 64;
+constexpr uint32_t kMaxPeOffset = 4096;
+constexpr size_t kPeSectionCountField = 6;     // u16, from the PE header
+constexpr size_t kPeOptionalSizeField = 20;    // u16, from the PE header
+constexpr size_t kPeInitializedDataField = 32; // u32, optional header's size of initialised data
+constexpr size_t kPeImageSizeField = 80;       // u32, optional header's size of image
+constexpr size_t kPeChecksumStart = 92;        // image checksum covers [PE + 92, .setup raw offset)
+constexpr size_t kPeSectionTableStart = 24;    // + optional-header size
+constexpr uint32_t kMinSectionCount = 4;
+constexpr uint32_t kMaxSectionCount = 99;
+constexpr size_t kSectionEntrySize = 40;
+constexpr size_t kSectionNameSize = 8;
+constexpr size_t kSectionVirtualAddress = 12;  // u32 within an entry
+constexpr size_t kSectionRawSize = 16;
+constexpr size_t kSectionRawOffset = 20;
+constexpr char kSectionName[] = ".setup";
+
+// --- Outer header --------------------------------------------------------
+constexpr uint32_t kPackageMagic = 0xA4F23DE5;  // bytes E5 3D F2 A4
+constexpr char kPackageVersion[] = "31.0.6";
+constexpr size_t kVersionFieldSize = 7;         // the text and its NUL
+
+constexpr size_t kOffMagic = 0;
+constexpr size_t kOffVersion = 4;
+constexpr size_t kOffProductFlags2 = 11;
+constexpr size_t kOffSettingsSize = 15;
+constexpr size_t kOffSettingsKey = 19;
+constexpr size_t kOffImageChecksum = 23;
+constexpr size_t kOffPackageLength = 27;
+constexpr size_t kOffFileCount = 31;
+constexpr size_t kOffDataLength = 35;
+constexpr size_t kOffDataChecksum = 39;
+constexpr size_t kOffFileSizes = 43;            // N x u32, then the cipher key if any
+constexpr size_t kHeaderFixedSize = 43;
+constexpr size_t kCipherKeySize = 8;
+
+constexpr uint32_t kMaxSettingsSize = 0x31FFFFF;  // 52,428,799 stored bytes
+constexpr uint32_t kMaxFileSize = 0x40000000;     // 1 GiB per file
+constexpr uint32_t kSettingsEndMark = 0xD3E82B97;
+
+// --- Data area -----------------------------------------------------------
+// A chunk: u32 stored length L, u32 checksum of the L stored bytes, L bytes.
+// Decoded chunks concatenate into the item stream: u32 length + record bytes.
+constexpr size_t kChunkHeaderSize = 8;
+constexpr size_t kItemHeaderSize = 4;
+constexpr size_t kBuilderChunkSize = 4194304;  // item-stream bytes per chunk (builder's choice)
+
+// --- Inflate driver --------------------------------------------------------
+constexpr size_t kInflatePiece = 16384;
+
+// --- Checksum ------------------------------------------------------------
+// Also the start value of the string hash of the hash maps.
+constexpr uint32_t kChecksumStart = 0x79E2BC9D;  // 2044902557
+
+// --- ProductFlags2 (outer header) bits -----------------------------------
+constexpr uint32_t kFlags2RestorePoint = 0x2;
+constexpr uint32_t kFlags2TickFinishCommand = 0x4;
+constexpr uint32_t kFlags2TickFinishProgram = 0x8;
+constexpr uint32_t kFlags2TickFinishDocument = 0x10;
+constexpr uint32_t kFlags2UninstallerImage = 0x20;
+constexpr uint32_t kFlags2ButtonGlyphs = 0x400;
+constexpr uint32_t kFlags2Cipher = 0x1000;
+constexpr uint32_t kFlags2RecordDirRegistryValue = 0x2000;
+constexpr uint32_t kFlags2DesktopFolderFromProduct = 0x4000;
+constexpr uint32_t kFlags2AsciiInstallDir = 0x10000;
+
+// --- ProductFlags (settings field 1) bits the reader and wizard use ------
+constexpr uint64_t kFlagMustUninstallOlder = 0x0000000000000001ull;
+constexpr uint64_t kFlagUninstaller = 0x0000000000000004ull;
+constexpr uint64_t kFlagCompressedData = 0x0000000000000020ull;
+constexpr uint64_t kFlagAlwaysWriteLog = 0x0000000000000040ull;
+constexpr uint64_t kFlagChooseDirPage = 0x0000000000000080ull;
+constexpr uint64_t kFlagSingleInstance = 0x0000000000000100ull;
+constexpr uint64_t kFlagRestartRequired = 0x0000000000004000ull;
+constexpr uint64_t kFlagMasterProduct = 0x0000000000010000ull;
+constexpr uint64_t kFlagNoCancelWhileInstalling = 0x0000000000200000ull;
+constexpr uint64_t kFlagNoFinalMessage = 0x0000000000400000ull;
+constexpr uint64_t kFlagSkipVersionQuestion = 0x0000000010000000ull;
+constexpr uint64_t kFlagNoBackgroundWindow = 0x0000000020000000ull;
+constexpr uint64_t kFlagConfirmDirectory = 0x0000000080000000ull;
+constexpr uint64_t kFlagVerifyImageChecksum = 0x0000000100000000ull;
+constexpr uint64_t kFlagStartMenuPage = 0x0000000400000000ull;
+constexpr uint64_t kFlagErrorsInAutomaticMode = 0x0000000800000000ull;
+constexpr uint64_t kFlagNameVersionRelation = 0x0000001000000000ull;
+constexpr uint64_t kFlagRefuseNetworkDirs = 0x0000002000000000ull;
+constexpr uint64_t kFlagWholeScreen = 0x0000010000000000ull;
+constexpr uint64_t kFlagFixedDefaultTitle = 0x0000040000000000ull;
+constexpr uint64_t kFlagNoGreetingPage = 0x0000080000000000ull;
+constexpr uint64_t kFlagAskBeforeOldUpgrade = 0x0000100000000000ull;
+constexpr uint64_t kFlagProgressWindow = 0x0008000000000000ull;
+constexpr uint64_t kFlagPageIcons = 0x0010000000000000ull;
+constexpr uint64_t kFlagRefuseRemovableDirs = 0x0080000000000000ull;
+constexpr uint64_t kFlagOfferViewLog = 0x0200000000000000ull;
+
+// --- File records --------------------------------------------------------
+constexpr uint32_t kRecordFlagShortcutIcon = 0x1 | 0x2;  // either bit: the record holds the icon field
+constexpr uint32_t kKindWithUiLevel = 11;
+constexpr size_t kDateTimeSize = 24;  // six i32: year, month, day, hour, minute, second
+
+// The destination kinds a record may carry: 0, 1 and 4 to 12.
+constexpr bool IsValidRecordKind(uint32_t kind) {
+    return kind == 0 || kind == 1 || (kind >= 4 && kind <= 12);
+}
+
+// --- Corrupt-package codes -----------------------------------------------
+// Shown in the corrupt-package report. Each names the one check that failed.
+enum CorruptCode : int {
+    kCorruptNoRawOffset = 9,           // .setup raw file offset is 0
+    kCorruptSeek = 10,                 // the installer file cannot be positioned there
+    kCorruptStepTime = 19,             // settings field 7 above 9999
+    kCorruptMagic = 20,
+    kCorruptSettingsSize = 22,
+    kCorruptLicenceCount = 24,
+    kCorruptSettingsChecksum = 25,
+    kCorruptReadmeCount = 26,
+    kCorruptFileCount = 27,
+    kCorruptFileSize = 28,             // an outer-header file size above 1 GiB
+    kCorruptDataLength = 29,
+    kCorruptLanguageCount = 30,
+    kCorruptStringCount = 31,
+    kCorruptEndMark = 32,
+    kCorruptImageRead = 35,
+    kCorruptAssociationCount = 36,
+    kCorruptUninstallValueCount = 37,
+    kCorruptDeletionSentinel = 38,
+    kCorruptBitmapSize = 39,
+    kCorruptImageChecksum = 40,
+    kCorruptClosingSentinel = 41,
+    kCorruptTrailingRead = 42,
+    kCorruptPeOffset = 43,
+    kCorruptSectionCount = 44,
+    kCorruptPackageLength = 45,
+    kCorruptDataAreaLength = 46,
+    kCorruptSettingsInflate = 47,
+    kCorruptShortcutCount = 48,
+    kCorruptDataChecksum = 55,
+    kCorruptChunkInflate = 60,
+    kCorruptChunkEmpty = 61,
+    kCorruptChunkChecksum = 62,
+    kCorruptChunkTooLong = 63,
+    kCorruptRecordName = 70,
+    kCorruptRecordSizeNegative = 71,
+    kCorruptRecordSizeTooLarge = 72,
+    kCorruptContentChecksum = 100,
+    kCorruptRecordKind = 110,
+};
+
+// --- Little-endian access ------------------------------------------------
+inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t LoadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void StoreU16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void StoreU32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+}  // namespace pkg
