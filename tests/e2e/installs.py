@@ -1,7 +1,6 @@
 """Shared pieces of the installation scenarios: payload generation, expected
 Install.LOG blocks, building and inspecting installers."""
 
-import json
 import os
 import random
 import re
@@ -34,21 +33,9 @@ def make_tree(root, count, seed=1, depth=3):
     return files
 
 
-def inspect(installer):
-    proc = subprocess.run([str(manifests.builder()), "inspect", "--json", str(installer)],
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120, check=True)
-    return json.loads(proc.stdout)
-
-
-def language_string(info, number):
-    """String number of the first language from inspect's JSON."""
-    table = info["strings"]
-    entry = table[number] if isinstance(table, list) else table[str(number)]
-    if isinstance(entry, list):
-        entry = entry[0]
-    if isinstance(entry, dict):
-        entry = next(iter(entry.values()))
-    return entry
+def language_string(number):
+    """A language string as the scenario manifests set it."""
+    return manifests.STRINGS[str(number)]
 
 
 def ansi(text):

@@ -51,10 +51,9 @@ class Package:
         manifest = manifests.write_manifest(work / f"{name}.toml", self.payload, product="Faults",
                                             default_dir=options.pop("default_dir", INSTALL_DIR), **options)
         self.installer = manifests.build(manifest, work / f"{name}.exe")
-        self.info = installs.inspect(self.installer)
 
     def string(self, number):
-        return installs.ansi(installs.language_string(self.info, number))
+        return installs.ansi(installs.language_string(number))
 
 
 class InstallFaultsTest(unittest.TestCase):

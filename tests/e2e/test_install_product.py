@@ -34,14 +34,13 @@ class InstallProductTest(unittest.TestCase):
                    {"source": str(flagged / "readonly.txt"), "attributes": ["readonly", "archive"]},
                    {"source": str(flagged / "hidden.txt"), "attributes": ["hidden"]}])
         cls.installer = manifests.build(manifest, cls.work / "setup.exe")
-        cls.info = installs.inspect(cls.installer)
 
     def expected_body(self):
+        # Package order: each [[files]] entry's files sorted by relative path.
         lines = b""
-        for record in self.info["files"]:
-            name = record["name"].replace("/", "\\")
-            dest = INSTALL_DIR + "\\" + name
-            lines += installs.ansi(name.rsplit("\\", 1)[-1] + " >>> " + dest) + b"\r\n"
+        for rel in sorted(self.files) + ["readonly.txt", "hidden.txt"]:
+            dest = INSTALL_DIR + "\\" + rel.replace("/", "\\")
+            lines += installs.ansi(rel.rsplit("/", 1)[-1] + " >>> " + dest) + b"\r\n"
         return lines
 
     def check_tree(self, prefix):
@@ -56,7 +55,7 @@ class InstallProductTest(unittest.TestCase):
         self.assertNotIn("hidden", prefix.attributes(INSTALL_DIR + "\\readonly.txt"))
 
     def test_install_twice(self):
-        success = installs.ansi(installs.language_string(self.info, 43)) + b"\r\n"
+        success = installs.ansi(installs.language_string(43)) + b"\r\n"
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
                 exe = installs.installer_in(prefix, self.installer)

@@ -11,6 +11,11 @@ from pathlib import Path
 
 from harness import host_build
 
+# The language strings the scenarios read back from logs, set explicitly so
+# that tests do not depend on the builder's default wording.
+STRINGS = {"25": "Could not create the folder", "31": "Could not write", "43": "Installation Complete",
+           "54": "Installing <product>"}
+
 
 def builder():
     path = host_build() / "bin" / "keelhold-build"
@@ -53,6 +58,7 @@ def write_manifest(path, payload, product="Demo", version="1.0", default_dir=Non
         "uninstall": {"subfolder": uninstall_subfolder},
         "flags": {"always_write_log": always_log, "progress_window": progress_window,
                   "no_background_window": True},
+        "strings": dict(STRINGS),
     }
     if default_dir:
         base["install"]["directory"] = default_dir
