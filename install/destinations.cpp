@@ -1,42 +1,45 @@
 #include "install/destinations.h"
 
+#include "base/folders.h"
+#include "base/path.h"
 #include "install/file_kinds.h"
 #include "install/install_run.h"
-#include "package/file_record.h"
-#include "package/session.h"
+#include "install/session_values.h"
+
+using pkg::FileRecord;
 
 namespace {
 
 String KindBaseFolder(KindBase base) {
     switch (base) {
-        case KindBase::kSharedDir: return gSession.SharedDir;
-        case KindBase::kFontFolder: return FontsFolderA();
-        case KindBase::kSystemFolder: return SystemFolderA();
+        case KindBase::kSharedDir: return SharedDirA();
+        case KindBase::kFontFolder: return FolderPathA(SpecialFolder::Fonts);
+        case KindBase::kSystemFolder: return FolderPathA(SpecialFolder::System);
         case KindBase::kInstallDir: break;
     }
-    return gSession.InstallDirA;
+    return InstallDirA();
 }
 
 // "setup.ini" in the subfolder field names the file itself.
 void ApplySubfolderRules(FileRecord& record) {
-    if (!record.subfolder.IsEmpty() && record.subfolder.Find('\\') < 0) {
+    if (!record.subfolder.IsEmpty() && record.subfolder.FindChar('\\') < 0) {
         record.name = record.subfolder;
         record.subfolder.Clear();
     }
     if (record.kind == kKindShared && CurrentInstallRun().removableTarget &&
-        !gSession.removableSharedSubdir.IsEmpty()) {
+        !Settings().removableSharedFolder.IsEmpty()) {
         record.subfolder.Clear();
     }
 }
 
 String DestinationInSubfolder(const FileRecord& record) {
     String folder = record.subfolder;
-    ExpandFolderVariables(folder);
+    ExpandSessionVariables(folder);
     if (folder.EndsWith("\\\\")) folder.RemoveLast(1);
-    const String& base = record.kind == kKindShared ? gSession.SharedDir : gSession.InstallDirA;
-    String dest = folder;
-    if (!PathIsAbsolute(folder)) dest = PathJoin(base, folder);
-    if (dest.EndsWith("\\")) dest.Append(PathNamePart(record.name));
+    String base = record.kind == kKindShared ? SharedDirA() : InstallDirA();
+    String dest;
+    if (path::IsAbsolute(folder) || !path::Complete(folder, base, dest, 0x1)) dest = folder;
+    if (dest.EndsWith("\\")) dest.Append(path::Name(record.name));
     return dest;
 }
 
@@ -50,9 +53,9 @@ Destination DecideDestination(FileRecord& record) {
         result.path = DestinationInSubfolder(record);
         result.inInstallationTree = true;
     } else if (record.flags & kFileInUninstallDir) {
-        result.path = PathJoin(gSession.UninstallDirA, record.name);
+        result.path = path::Join(UninstallDirA(), record.name);
     } else {
-        result.path = PathJoin(KindBaseFolder(info->base), record.name);
+        result.path = path::Join(KindBaseFolder(info->base), record.name);
         result.inInstallationTree = info->installFolderKind;
         result.inKindFolder = true;
     }

@@ -2,10 +2,17 @@
 
 #include <windows.h>
 
+#include <string.h>
+
+#include "base/drive.h"
+#include "base/error_text.h"
+#include "base/file.h"
+#include "base/file_ops.h"
+#include "base/path.h"
+#include "install/destination_facts.h"
 #include "install/install_flags.h"
+#include "install/session_values.h"
 #include "package/corrupt.h"
-#include "package/session.h"
-#include "package/string_table.h"
 #include "uninstall/install_log.h"
 #include "uninstall/replacement.h"
 
@@ -14,24 +21,20 @@ namespace {
 constexpr int kAttempts = 3;
 constexpr DWORD kRetryPauseMs = 50;
 
-bool IsComplete(const FileDateTime& stamp) { return stamp.HasDate() && stamp.HasTime(); }
-
 // A read-back that differs means the medium lied; worth another attempt.
 bool ContentMatches(const String& path, const char* content, int length) {
     File file;
-    if (file.Open(path, kFileOpenExisting | kFileNoWrite | kFileShareRead, FILE_ATTRIBUTE_NORMAL) != 0) {
-        return false;
-    }
+    if (file.Open(path, kOpenExisting | kOpenNoWrite | kOpenShareRead) != 0) return false;
     String back;
     if (!file.ReadAll(back)) return false;
-    return back.Length() == length && memcmp(back.CStr(), content, length) == 0;
+    return back.Len() == length && memcmp(back.CStr(), content, length) == 0;
 }
 
 // One attempt: create or truncate, write everything. On failure the system
 // error is returned in *error.
 bool WriteOnce(const String& path, const char* content, int length, DWORD* error) {
     File file;
-    if (file.Open(path, kFileCreateAlways, FILE_ATTRIBUTE_NORMAL) != 0) {
+    if (file.Open(path, kCreateAlways) != 0) {
         *error = GetLastError();
         return false;
     }
@@ -40,51 +43,45 @@ bool WriteOnce(const String& path, const char* content, int length, DWORD* error
         // A partial file is neither the old content nor the new one, and on a
         // full disk it holds the space the log still needs.
         file.Close();
-        DeleteFileW(path);
+        file::Delete(path);
         SetLastError(*error);
         return false;
     }
-    file.Close();
-    return true;
+    return file.Close();
 }
 
 void StampAndMark(const String& path, const FileDateTime& stamp, int attributes) {
-    if (IsComplete(stamp)) {
+    FILETIME time;
+    if (IsCompleteStamp(stamp) && FileDateTimeToFileTime(stamp, false, &time)) {
         File file;
-        if (file.Open(path, kFileOpenExisting | kFileShareRead, FILE_ATTRIBUTE_NORMAL) == 0) {
-            file.SetCreationTimeUtc(stamp);
-            file.SetLastWriteTimeUtc(stamp);
+        if (file.Open(path, kOpenExisting | kOpenShareRead) == 0) {
+            uint64_t value = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+            file.SetCreationTime(value);
+            file.SetLastWriteTime(value);
         }
     }
-    if (attributes != -1) ChangeFileAttributes(path, attributes, kInstalledAttributeMask);
+    if (attributes != -1) file::ChangeAttributes(path, uint32_t(attributes), kInstalledAttributeMask);
 }
 
 // The one report of a file that could not be written.
 bool ReportFinalFailure(const String& path, const char* content, int length, const FileDateTime& stamp,
                         bool existed, DWORD error, bool* scheduled) {
     String message;
-    message.Append("\r\n");
-    message.Append(LanguageStringAnsi(31));
-    message.Append(" ");
-    message.Append(path);
-    message.Append("\r\n");
-    char drive = PathDriveLetter(path, 0);
-    if (drive != 0 && !DriveExists(drive)) {
+    message.AppendList("\r\n", LanguageStringAnsi(31).CStr(), " ", path.CStr(), "\r\n", nullptr);
+    char drive = path::DriveLetter(path, 0);
+    if (drive != 0 && !drive::Exists(path)) {
         message.AppendFormat("Drive %c: is not present.\r\n", drive);
         FailureSummary().Append(message);
         return false;
     }
-    String errorText = SystemErrorTextA(error);
-    if (!errorText.IsEmpty()) {
-        message.Append(errorText);
-        message.Append("\r\n\r\n");
-    }
-    bool replaceAllowed = existed || (gSession.ProductFlags & kReplaceNewFilesAtRestart);
+    String errorText = ErrorTextA(error);
+    if (!errorText.IsEmpty()) message.AppendList(errorText.CStr(), "\r\n\r\n", nullptr);
+    bool replaceAllowed = existed || HasProductFlag(kReplaceNewFilesAtRestart);
     if (replaceAllowed && error != ERROR_INVALID_NAME) {
         if (ScheduleReplacement(path, content, length, stamp, message)) {
             *scheduled = true;
-            gSession.ProductFlags |= kRestartRequired;
-            AppendLog(message.CStr());
+            ProductFlags() |= kRestartRequired;
+            AppendLog(message);
             return false;
         }
     }
@@ -98,7 +95,7 @@ bool WriteFileContent(const String& path, const char* content, int length, const
                       int attributes, bool existed, bool* scheduled) {
     if (length < 0) CorruptPackage(5);
     *scheduled = false;
-    bool verify = (gSession.ProductFlags & kVerifyWrittenFiles) != 0;
+    bool verify = HasProductFlag(kVerifyWrittenFiles);
     DWORD error = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (WriteOnce(path, content, length, &error)) {
@@ -113,10 +110,9 @@ bool WriteFileContent(const String& path, const char* content, int length, const
             continue;
         }
         if (attempt == 1) {
-            if (error == ERROR_PATH_NOT_FOUND) CreateFolderOfFile(path);
-            if (gSession.ProductFlags & kClearBlockingAttributes) {
-                ChangeFileAttributes(path, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                                  FILE_ATTRIBUTE_SYSTEM);
+            if (error == ERROR_PATH_NOT_FOUND) dir::CreateForFile(path);
+            if (HasProductFlag(kClearBlockingAttributes)) {
+                file::ChangeAttributes(path, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
             }
         }
         if (attempt < kAttempts) Sleep(kRetryPauseMs);

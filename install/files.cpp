@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include "base/error_text.h"
+#include "base/file_ops.h"
+#include "base/path.h"
+#include "install/destination_facts.h"
 #include "install/destinations.h"
 #include "install/file_kinds.h"
 #include "install/file_writer.h"
@@ -9,19 +13,21 @@
 #include "install/install_run.h"
 #include "install/overwrite.h"
 #include "install/removal_list.h"
-#include "package/file_record.h"
-#include "package/session.h"
-#include "package/string_table.h"
+#include "install/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/progress_window.h"
+
+using pkg::FileRecord;
 
 namespace {
 
 // The name "b/0@+" marks an internal file whose path is never shown.
 constexpr char kHiddenName[] = "b/0@+";
 
+bool IsPermanent(const FileRecord& record) { return (record.flags & kFilePermanent) != 0; }
+
 void ShowDestination(const FileRecord& record, const String& dest) {
-    if ((gSession.ProductFlags & kHideFileNames) || record.name == kHiddenName) {
+    if (HasProductFlag(kHideFileNames) || record.name == kHiddenName) {
         SetProgressStatus(54);
     } else {
         SetProgressStatusText(dest);
@@ -32,19 +38,20 @@ void ShowDestination(const FileRecord& record, const String& dest) {
 // and reference-counted.
 void AddToRegistrationLists(const FileRecord& record, const Destination& dest) {
     InstallRun& run = CurrentInstallRun();
-    bool permanent = (record.flags & kFilePermanent) != 0;
-    if (record.kind == kKindComServer) run.comFiles.Append(dest.path);
-    if (record.kind == kKindTypeLibrary) run.typeLibraries.Append(dest.path);
+    bool permanent = IsPermanent(record);
+    if (record.kind == kKindComServer) run.comFiles.Add(dest.path);
+    if (record.kind == kKindTypeLibrary) run.typeLibraries.Add(dest.path);
 
-    String shared = dest.path;
+    bool shared = true;
+    String entry = dest.path;
     switch (record.kind) {
-        case kKindSystemShared: shared.Append(kSharedKeep); break;
-        case kKindShared: if (permanent) shared.Append(kSharedKeep); break;
-        case kKindComServer: shared.Append(permanent ? kSharedKeep : kSharedComServer); break;
-        case kKindTypeLibrary: shared.Append(permanent ? kSharedKeep : kSharedTypeLibrary); break;
-        default: shared.Clear(); break;
+        case kKindSystemShared: entry.AppendChar(kSharedKeep); break;
+        case kKindShared: if (permanent) entry.AppendChar(kSharedKeep); break;
+        case kKindComServer: entry.AppendChar(permanent ? kSharedKeep : kSharedComServer); break;
+        case kKindTypeLibrary: entry.AppendChar(permanent ? kSharedKeep : kSharedTypeLibrary); break;
+        default: shared = false; break;
     }
-    if (!shared.IsEmpty()) run.sharedFiles.Append(shared);
+    if (shared) run.sharedFiles.Add(entry);
 
     if (record.kind == kKindFont && !permanent && dest.inKindFolder) {
         run.productFonts.AppendList("\"", record.label.CStr(), "\" \"", record.name.CStr(), "\" ", nullptr);
@@ -54,61 +61,60 @@ void AddToRegistrationLists(const FileRecord& record, const Destination& dest) {
 void AddShortcutRequest(const FileRecord& record, const String& dest) {
     bool forFile = record.kind == kKindInstall && (record.flags & (kFileDesktopShortcut | kFileStartMenuShortcut));
     if (record.kind != kKindShortcut && !forFile) return;
-    ShortcutRequest request;
+    pkg::ShortcutRequest& request = CurrentInstallRun().shortcutRequests.AddNew();
     request.desktop = (record.flags & kFileDesktopShortcut) != 0;
     request.startMenu = (record.flags & kFileStartMenuShortcut) != 0;
-    request.fromShortcutKind = record.kind == kKindShortcut;
-    request.permanent = (record.flags & kFilePermanent) != 0;
+    request.startup = record.kind == kKindShortcut;
+    request.permanent = IsPermanent(record);
     request.target = dest;
-    ToWide(record.label, 65001, request.name);
+    request.name = record.label;
     request.icon = record.shortcutIcon;
     request.arguments = record.arguments;
     request.workingFolder = record.workingFolder;
-    CurrentInstallRun().shortcutRequests.Append(request);
 }
 
 // The folder of an installation-tree file; false (with the "Not installed"
 // entry) when it cannot be made.
 bool MakeDestinationFolder(const FileRecord& record, const String& dest) {
-    String dir = PathFolderPart(dest);
-    if (PathsEqual(dir, gSession.InstallDirA)) return true;
-    if (!CreateDirectoryTree(dir)) {
+    String folder = path::Folder(dest);
+    if (PathsEqual(folder, InstallDirA())) return true;
+    if (!dir::Create(folder)) {
         DWORD error = GetLastError();
-        String reason = FileExists(dir) ? String("Cannot create directory because there is a file with the same name.")
-                                        : SystemErrorTextA(error);
-        FailureSummary().AppendFormat("%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n",
-                                             LanguageStringAnsi(25).CStr(), dir.CStr(), reason.CStr(), dest.CStr());
+        String reason = file::Exists(folder) ? String("Cannot create directory because there is a file with the same name.")
+                                             : ErrorTextA(error);
+        FailureSummary().AppendFormat("%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n", LanguageStringAnsi(25).CStr(),
+                                      folder.CStr(), reason.CStr(), dest.CStr());
         return false;
     }
-    const FileKindInfo* info = FileKind(record.kind);
-    if (!(record.flags & kFilePermanent) && (info->installFolderKind || record.kind == kKindShared)) {
-        RecordInstalledPath(dir, RemovalKind::kFolder);
+    if (!IsPermanent(record) && (FileKind(record.kind)->installFolderKind || record.kind == kKindShared)) {
+        RecordInstalledPath(folder, RemovalKind::kFolder);
     }
     return true;
 }
 
 void AfterWrite(const FileRecord& record, const String& dest, const String& progressLine) {
     InstallRun& run = CurrentInstallRun();
-    if (gSession.ProductFlags & kLogInstalledFiles) AppendLogConcat(progressLine.CStr(), "\r\n", nullptr);
+    if (HasProductFlag(kLogInstalledFiles)) AppendLogConcat(progressLine.CStr(), "\r\n", nullptr);
     switch (record.kind) {
         case kKindFont:
-            // Font registration (its own step) sets run.fontAdded.
+            // Font registration (component registration) runs here and sets
+            // run.fontAdded.
             break;
         case kKindDriver:
-            run.drivers.Append(dest);
+            run.drivers.Add(dest);
             break;
         case kKindMsi:
-            // MSI installation runs here once its step exists.
+            // The MSI installation (component registration) runs here.
             break;
         case kKindControlPanel:
-            // Control-panel applet registration runs here once its step exists.
+            // The control-panel applet registration (component registration) runs here.
             break;
         default:
             break;
     }
     String lower = dest;
     lower.ToLowerAscii();
-    run.installedFiles.Append(lower);
+    run.installedFiles.Add(lower);
 }
 
 }  // namespace
@@ -116,7 +122,7 @@ void AfterWrite(const FileRecord& record, const String& dest, const String& prog
 void InstallFileRecord(FileRecord& record) {
     Destination dest = DecideDestination(record);
     String progressLine;
-    progressLine.AppendList(PathNamePart(record.name).CStr(), " >>> ", dest.path.CStr(), nullptr);
+    progressLine.AppendList(path::Name(record.name).CStr(), " >>> ", dest.path.CStr(), nullptr);
     ShowDestination(record, dest.path);
 
     AddToRegistrationLists(record, dest);
@@ -126,12 +132,11 @@ void InstallFileRecord(FileRecord& record) {
     AddShortcutRequest(record, dest.path);
     if (dest.inInstallationTree && !MakeDestinationFolder(record, dest.path)) return;
 
-    const FileKindInfo* info = FileKind(record.kind);
-    if (!(record.flags & kFilePermanent) && info->installFolderKind) {
+    if (!IsPermanent(record) && FileKind(record.kind)->installFolderKind) {
         RecordInstalledPath(dest.path, RemovalKind::kFile);
     }
     bool scheduled = false;
-    if (!WriteFileContent(dest.path, record.content, record.contentLength, record.timeStamp,
+    if (!WriteFileContent(dest.path, (const char*)record.content, int(record.contentSize), RecordStamp(record),
                           record.attributes, decision.existed, &scheduled)) {
         return;
     }

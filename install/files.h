@@ -5,6 +5,6 @@
 // successful write. Outcomes go to the log, the FailureSummary and the run's
 // lists; nothing is returned.
 
-struct FileRecord;
+#include "package/file_record.h"
 
-void InstallFileRecord(FileRecord& record);
+void InstallFileRecord(pkg::FileRecord& record);

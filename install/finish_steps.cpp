@@ -2,82 +2,100 @@
 
 #include <windows.h>
 
+#include "base/error_text.h"
+#include "base/file.h"
+#include "base/file_ops.h"
+#include "base/path.h"
+#include "base/process.h"
+#include "base/sysinfo.h"
 #include "install/install_flags.h"
+#include "install/session_values.h"
 #include "package/exit.h"
-#include "package/session.h"
-#include "package/string_table.h"
 #include "uninstall/install_log.h"
+#include "wizard/message_boxes.h"
 
 namespace {
+
+// SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION | planned.
+constexpr DWORD kInstallationRestartReason = 0x80040002;
 
 // In automatic mode the restart happens without a question unless the
 // package asks for the question there too.
 bool DecideRestart() {
-    if (!(gSession.ProductFlags & kRestartRequired)) return false;
-    if (gSession.automaticMode && !(gSession.ProductFlags & kRestartQuestionInAutomaticMode)) return true;
+    if (!HasProductFlag(kRestartRequired)) return false;
+    if (AutomaticMode() && !HasProductFlag(kRestartQuestionInAutomaticMode)) return true;
     return QuestionYesNo(LanguageString(37), LanguageString(20));
 }
 
 void RemoveFolderIfEmpty(const String& folder) {
-    if (!folder.IsEmpty()) RemoveDirectory(folder, 0);  // a folder that holds anything stays
+    if (!folder.IsEmpty()) dir::Remove(folder);  // a folder that holds anything stays
 }
 
+// After the finishing step the running log is gone: late failures go
+// straight to Install.LOG.
 void AppendToInstallLogFile(const String& text) {
     File log;
     if (log.Open(InstallLogPath(), kOpenAlways | kOpenAppend | kOpenShareRead) == 0) log.Write(text);
 }
 
-void LaunchRunAfterProgram() {
-    String folder = PathFolderPart(gSession.runAfter);
-    if (StartProcess(gSession.runAfter, folder)) return;
-    String program;
-    gSession.runAfter.ToNarrow(program);
+void ReportLaunchFailure(const char* what, const String& command) {
     String text;
-    text.AppendList("Failed to launch command: ", program.CStr(), "\r\n", SystemErrorTextA(GetLastError()).CStr(),
-                    "\r\n", nullptr);
+    text.AppendList(what, command.CStr(), "\r\n", ErrorTextA(GetLastError()).CStr(), "\r\n", nullptr);
     AppendToInstallLogFile(text);
+}
+
+void LaunchRunAfterProgram() {
+    String folder = path::FolderW(RunAfterW());
+    if (RunProgram(RunAfterW().WStr(), 0, folder.IsEmpty() ? nullptr : folder.WStr()) != kRunFailed) return;
+    String program;
+    RunAfterW().ToNarrow(program);
+    ReportLaunchFailure("Failed to launch command: ", program);
+}
+
+String ExpandedAgainstInstallDir(const String& setting) {
+    String text = setting, full;
+    ExpandSessionVariables(text);
+    return path::Complete(text, InstallDirA(), full) ? full : text;
 }
 
 // The summary page's ticked actions, in their fixed order.
 void RunSummaryActions() {
-    if (gSession.summaryOpenFinishProgram) ShellOpen(ExpandedAgainstInstallDir(gSession.finishProgram));
-    if (gSession.summaryRunFinishCommand) {
-        String command = gSession.finishCommand;
-        ExpandFolderVariables(command);
-        if (!StartProcess(command, gSession.InstallDirA)) {
-            String text;
-            text.AppendList("Failed to launch app: ", command.CStr(), "\r\n",
-                            SystemErrorTextA(GetLastError()).CStr(), "\r\n", nullptr);
-            AppendToInstallLogFile(text);
+    const SummaryChoices& choices = SummaryPageChoices();
+    if (choices.openFinishProgram) ShellOpen(ExpandedAgainstInstallDir(Settings().finishProgram).CStr());
+    if (choices.runFinishCommand) {
+        String command = Settings().finishCommand;
+        ExpandSessionVariables(command);
+        if (RunProgram(command.CStr(), 0, InstallDirA().CStr()) == kRunFailed) {
+            ReportLaunchFailure("Failed to launch app: ", command);
         }
     }
-    if (gSession.summaryViewLog) ViewInstallLog();
-    if (gSession.summaryOpenFinishDocument) ShellOpen(ExpandedAgainstInstallDir(gSession.finishDocument));
+    if (choices.viewLog) ViewInstallLog();
+    if (choices.openFinishDocument) ShellOpen(ExpandedAgainstInstallDir(Settings().finishDocument).CStr());
 }
 
 }  // namespace
 
 void FinishInstallation() {
-    if (!gSession.runAfter.IsEmpty()) {
+    if (!RunAfterW().IsEmpty()) {
         String program;
-        gSession.runAfter.ToNarrow(program);
+        RunAfterW().ToNarrow(program);
         AppendLogFormat("Launch on exit: %s\r\n", program.CStr());
     }
-    FinishInstallLog(String(FailureSummary()), gSession.previousDirExists, true);
+    FinishInstallLog(String(FailureSummary()), PreviousDirExists(), true);
 }
 
 void ExitAfterInstallation() {
     bool restart = DecideRestart();
     // 33.2: the installation-exit batch (batch runner).
-    RemoveFolderIfEmpty(gSession.SharedDirA);
-    RemoveFolderIfEmpty(gSession.UninstallDirA);
-    RemoveFolderIfEmpty(gSession.InstallDirA);
-    if (gSession.redirectionDisabled) RevertFileSystemRedirection();
+    RemoveFolderIfEmpty(SharedDirA());
+    RemoveFolderIfEmpty(UninstallDirA());
+    RemoveFolderIfEmpty(InstallDirA());
+    RestoreFileRedirection();
     if (restart) {
-        RestartForInstallation();
+        Shutdown(kRestart, 0, kInstallationRestartReason);
     } else {
-        SetCurrentDirectoryW(gSession.InstallDir.WStr());
-        if (!RunFailed() && !gSession.runAfter.IsEmpty()) LaunchRunAfterProgram();
+        dir::SetCurrentW(InstallDirW());
+        if (!RunFailed() && !RunAfterW().IsEmpty()) LaunchRunAfterProgram();
         RunSummaryActions();
     }
     ExitRoutine(1);

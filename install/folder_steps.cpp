@@ -2,67 +2,76 @@
 
 #include <windows.h>
 
+#include "base/drive.h"
+#include "base/error_text.h"
+#include "base/file_ops.h"
+#include "base/folders.h"
+#include "base/path.h"
 #include "install/install_flags.h"
 #include "install/install_run.h"
-#include "package/session.h"
+#include "install/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/install_dir.h"
 
 namespace {
 
+constexpr int kSharedInAllUsersAppData = 1;
+constexpr int kSharedInCommonFiles32 = 2;
+constexpr uint32_t kBitness64 = 1;
+
 // Removable, CD-ROM and RAM drives; fixed and network drives are not.
-bool IsRemovableDriveKind(int kind) {
-    return kind == kDriveRemovable || kind == kDriveCdRom || kind == kDriveRamDisk;
+bool IsRemovableTarget(const String& installDir) {
+    return (drive::Kind(installDir) & (kDriveRemovable | kDriveCd | kDriveRam)) != 0;
 }
 
 void CreateLoggedFolder(const String& folder, const char* what) {
-    if (CreateDirectoryTree(folder)) return;
-    String error = SystemErrorTextA(GetLastError());
+    if (dir::Create(folder)) return;
+    String error = ErrorTextA(GetLastError());
     AppendLogConcat("Failed to create ", what, " \"", folder.CStr(), "\": ", error.CStr(), "\r\n", nullptr);
 }
 
 String SharedBaseFolder() {
-    switch (gSession.sharedFilesLocation) {
-        case 1: return CommonAppDataFolderA();
-        case 2: return CommonFilesFolderA(kView32);
-        default: return CommonFilesFolderA(gSession.bitness == 1 ? kView64 : kView32);
+    switch (Settings().sharedLocation) {
+        case kSharedInAllUsersAppData: return FolderPathA(SpecialFolder::CommonAppData);
+        case kSharedInCommonFiles32: return FolderPathA(SpecialFolder::CommonFiles, kFolderView32);
+        default:
+            return FolderPathA(SpecialFolder::CommonFiles,
+                               Settings().bitness == kBitness64 ? kFolderView64 : kFolderView32);
     }
 }
 
 }  // namespace
 
 void DecideInstallFolders() {
-    CurrentInstallRun().removableTarget = IsRemovableDriveKind(DriveKind(gSession.InstallDirA));
-    gSession.UninstallDirA = PathJoin(gSession.InstallDirA, gSession.uninstallSubdir);
-    gSession.UninstallDirA.ToWide(gSession.UninstallDir);
+    CurrentInstallRun().removableTarget = IsRemovableTarget(InstallDirA());
+    SetUninstallDir(path::Join(InstallDirA(), Settings().uninstallSubfolder));
 }
 
 void CreateUninstallDataFolder() {
-    if (gSession.uninstallSubdir.IsEmpty()) return;
-    CreateLoggedFolder(gSession.UninstallDirA, "uninstall data folder");
+    if (Settings().uninstallSubfolder.IsEmpty()) return;
+    CreateLoggedFolder(UninstallDirA(), "uninstall data folder");
 }
 
 void DecideAndCreateSharedFolder() {
-    if (gSession.ProductFlags & kUninstallSupport) {
-        if (!gSession.removableSharedSubdir.IsEmpty() && CurrentInstallRun().removableTarget) {
-            gSession.SharedDirA = PathJoin(gSession.InstallDirA, gSession.removableSharedSubdir);
-        } else if (!PathIsAbsolute(gSession.SharedDirA)) {
-            gSession.SharedDirA = PathJoin(SharedBaseFolder(), gSession.SharedDirA);
+    if (HasProductFlag(kUninstallSupport)) {
+        if (!Settings().removableSharedFolder.IsEmpty() && CurrentInstallRun().removableTarget) {
+            SetSharedDir(path::Join(InstallDirA(), Settings().removableSharedFolder));
+        } else if (!path::IsAbsolute(SharedDirA())) {
+            SetSharedDir(path::Join(SharedBaseFolder(), SharedDirA()));
         }
-        gSession.SharedDirA.ToWide(gSession.SharedDir);
     }
-    if (gSession.SharedDirA.IsEmpty()) return;
-    CreateLoggedFolder(gSession.SharedDirA, "shared folder");
-    // Rights on SharedDir (ProductFlags 0x4000000000000000) come with the
-    // directory-rights step.
+    if (SharedDirA().IsEmpty()) return;
+    CreateLoggedFolder(SharedDirA(), "shared folder");
+    // Rights on SharedDir (ProductFlags 0x4000000000000000) are granted with
+    // the directory rights of step 3 (component registration).
 }
 
 void EnsureRequiredSpaceKnown() {
-    if (gSession.requiredSpace < 0) gSession.requiredSpace = RequiredSpace(PathDriveLetter(gSession.InstallDirA, 'C'));
+    if (RequiredSpaceBytes() < 0) RequiredSpaceBytes() = RequiredSpace(InstallDirA());
 }
 
 void DropUninstallOnRemovableTarget() {
-    if ((gSession.ProductFlags & kNoUninstallOnRemovable) && CurrentInstallRun().removableTarget) {
-        gSession.ProductFlags &= ~kUninstallSupport;
+    if (HasProductFlag(kNoUninstallOnRemovable) && CurrentInstallRun().removableTarget) {
+        ProductFlags() &= ~kUninstallSupport;
     }
 }

@@ -6,6 +6,7 @@
 // sequence starts; lives until the process ends.
 
 #include "base/fr_core.h"
+#include "package/settings.h"
 
 // Marker bytes of the shared-file list, read back by the uninstaller.
 constexpr char kSharedKeep = ' ';
@@ -22,7 +23,9 @@ struct InstallRun {
     Vector<String> installedFiles;    // lower-case destinations written this run
     String productFonts;              // "\"label\" \"name\" " per font
     bool fontAdded = false;           // at least one font was registered
-    int shortcutRequestCount = 0;     // requests added by file installation
+    // Requests of kind-5 records and of files with shortcut flags; the
+    // startup mark stands for kind 5. Names stay UTF-8 as in the package.
+    Vector<pkg::ShortcutRequest> shortcutRequests;
 };
 
 InstallRun& CurrentInstallRun();

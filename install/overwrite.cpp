@@ -1,15 +1,14 @@
 #include "install/overwrite.h"
 
+#include "install/destination_facts.h"
 #include "install/file_kinds.h"
 #include "install/removal_list.h"
-#include "install/destination_facts.h"
-#include "package/file_record.h"
-#include "package/version_compare.h"
+#include "package/version.h"
 #include "uninstall/install_log.h"
 
-namespace {
+using pkg::FileRecord;
 
-bool IsComplete(const FileDateTime& stamp) { return stamp.HasDate() && stamp.HasTime(); }
+namespace {
 
 // A kept file still belongs to the product when the uninstaller owns its kind.
 void KeepForRemoval(const FileRecord& record, const String& dest, bool onlyVersionedKind) {
@@ -36,9 +35,9 @@ bool PassesOverwriteMode(const FileRecord& record, const String& dest) {
             LogNotInstalled(dest, " was not installed because it already exists.\r\n");
             return false;
         case kFileUnlessNewer: {
-            FileDateTime existing;
-            if (!ReadModifiedTimeUtc(dest, &existing) || !IsComplete(existing) ||
-                !IsComplete(record.timeStamp) || CompareFileDateTime(existing, record.timeStamp) <= 0) {
+            FileDateTime existing, stamp = RecordStamp(record);
+            if (!ReadModifiedTimeUtc(dest, &existing) || !IsCompleteStamp(existing) ||
+                !IsCompleteStamp(stamp) || CompareFileDateTime(existing, stamp) <= 0) {
                 return true;
             }
             KeepForRemoval(record, dest, false);
@@ -52,9 +51,9 @@ bool PassesOverwriteMode(const FileRecord& record, const String& dest) {
 
 // Kinds 1 and 4: the existing file is kept only when it is provably not older.
 bool PassesDateFreshness(const FileRecord& record, const String& dest) {
-    FileDateTime existing;
-    if (IsComplete(record.timeStamp) && ReadModifiedTimeUtc(dest, &existing) &&
-        CompareFileDateTime(existing, record.timeStamp) >= 0) {
+    FileDateTime existing, stamp = RecordStamp(record);
+    if (IsCompleteStamp(stamp) && ReadModifiedTimeUtc(dest, &existing) &&
+        CompareFileDateTime(existing, stamp) >= 0) {
         LogNotInstalled(dest, " is up to date.\r\n");
         return false;
     }
@@ -68,7 +67,7 @@ bool PassesVersionThenDate(const FileRecord& record, const String& dest) {
     String reason;
     String existingVersion = ReadFileVersionText(dest);
     if (!record.label.IsEmpty() && !existingVersion.IsEmpty()) {
-        if (CompareVersions(record.label.CStr(), existingVersion.CStr()) <= 0) {
+        if (pkg::CompareVersions(record.label.CStr(), existingVersion.CStr()) <= 0) {
             AppendLogFormat("%s was not installed because its version (%s) is not newer than %s\r\n",
                             dest.CStr(), record.label.CStr(), existingVersion.CStr());
             KeepForRemoval(record, dest, true);
@@ -76,11 +75,11 @@ bool PassesVersionThenDate(const FileRecord& record, const String& dest) {
         }
         reason.Format("its version (%s) is newer than %s", record.label.CStr(), existingVersion.CStr());
     }
-    FileDateTime existing;
+    FileDateTime existing, stamp = RecordStamp(record);
     if (ReadModifiedTimeUtc(dest, &existing)) {
-        String recordDate = FormatFileDateTime(record.timeStamp);
+        String recordDate = FormatFileDateTime(stamp);
         String existingDate = FormatFileDateTime(existing);
-        if (CompareFileDateTime(record.timeStamp, existing) <= 0) {
+        if (CompareFileDateTime(stamp, existing) <= 0) {
             AppendLogFormat("%s was not installed because its date (%s) is not newer than %s.\r\n",
                             dest.CStr(), recordDate.CStr(), existingDate.CStr());
             KeepForRemoval(record, dest, true);

@@ -5,12 +5,11 @@
 // Every "not installed" and "up to date" outcome is logged here.
 
 #include "base/fr_core.h"
-
-struct FileRecord;
+#include "package/file_record.h"
 
 struct OverwriteDecision {
     bool install = false;  // go on to folder creation and the write
     bool existed = false;  // the freshness test found the destination (replacement allowed)
 };
 
-OverwriteDecision ApplyOverwriteRules(const FileRecord& record, const String& dest);
+OverwriteDecision ApplyOverwriteRules(const pkg::FileRecord& record, const String& dest);

@@ -1,5 +1,7 @@
 #include "install/removal_list.h"
 
+#include "base/path.h"
+
 namespace {
 
 constexpr int kDefaultFolderBuckets = 40;
@@ -7,7 +9,7 @@ constexpr int kDriveRootLength = 3;
 
 struct RemovalList {
     String text;
-    HashSet folders{kDefaultFolderBuckets};
+    HashMap<String, bool> folders{kDefaultFolderBuckets};
 };
 
 RemovalList& List() {
@@ -17,8 +19,7 @@ RemovalList& List() {
 
 // Folders compare as upper-case UTF-16, so "C:\App" and "c:\app" are one.
 String FolderKey(const String& path) {
-    String wide;
-    NarrowPathToWide(path, wide);
+    String wide = path::NarrowToWide(path);
     wide.ToUpperW();
     return wide;
 }
@@ -27,7 +28,8 @@ String FolderKey(const String& path) {
 
 void ResetRemovalList(int folderBuckets) {
     List().text.Free();
-    List().folders.Reset(folderBuckets);
+    List().folders.Clear();
+    List().folders.Rehash(folderBuckets);
 }
 
 void RecordInstalledPath(const String& path, RemovalKind kind) {
@@ -35,7 +37,7 @@ void RecordInstalledPath(const String& path, RemovalKind kind) {
     RemovalList& list = List();
     switch (kind) {
         case RemovalKind::kFolder:
-            if (!list.folders.Insert(FolderKey(path))) return;  // already recorded this run
+            if (!list.folders.Set(FolderKey(path), true)) return;  // already recorded this run
             list.text.AppendChar('~');
             break;
         case RemovalKind::kRegistryValue:

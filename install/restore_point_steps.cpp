@@ -1,7 +1,8 @@
 #include "install/restore_point_steps.h"
 
+#include "base/restore_point.h"
 #include "install/install_flags.h"
-#include "package/session.h"
+#include "install/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/progress_window.h"
 
@@ -10,8 +11,8 @@ namespace {
 constexpr int kRestorePointDescriptionMax = 255;
 
 String RestorePointDescription() {
-    String narrow = gSession.ProductNameA;
-    if (!gSession.VersionA.IsEmpty()) narrow.AppendList(" ", gSession.VersionA.CStr(), nullptr);
+    String narrow = ProductNameA();
+    if (!VersionA().IsEmpty()) narrow.AppendList(" ", VersionA().CStr(), nullptr);
     String wide;
     narrow.ToWide(wide);
     if (wide.WLen() > kRestorePointDescriptionMax) wide.SetLenW(kRestorePointDescriptionMax);
@@ -21,20 +22,20 @@ String RestorePointDescription() {
 }  // namespace
 
 void StartRestorePointStep() {
-    if (!(gSession.ProductFlags2 & kRestorePoint)) return;
+    if (!(ProductFlags2() & kRestorePoint)) return;
     SetProgressStatus(97);
     AppendLog("Creating restore point...");
     String reason;
-    if (RestorePointBegin(RestorePointDescription(), reason)) {
+    if (BeginRestorePoint(RestorePointDescription().WStr(), &reason)) {
         AppendLog("OK\r\n");
     } else {
         AppendLogConcat("FAILED\r\n", reason.CStr(), "\r\n\r\n", nullptr);
-        gSession.ProductFlags2 &= ~kRestorePoint;  // nothing to commit at the end
+        ProductFlags2() &= ~kRestorePoint;  // nothing to commit at the end
     }
-    SetProgressStatusText("");
+    SetProgressStatusText(String());
 }
 
 void CommitRestorePointStep() {
-    if (!(gSession.ProductFlags2 & kRestorePoint)) return;
-    if (!RestorePointEnd()) AppendLog("Failed to commit restore point.\r\n");
+    if (!(ProductFlags2() & kRestorePoint)) return;
+    if (!EndRestorePoint()) AppendLog("Failed to commit restore point.\r\n");
 }

@@ -1,8 +1,13 @@
 #include "wizard/install_dir.h"
 
+#include <windows.h>
+
+#include "base/drive.h"
+#include "base/file_ops.h"
+#include "base/registry.h"
+#include "install/install_flags.h"
+#include "install/session_values.h"
 #include "package/exit.h"
-#include "package/session.h"
-#include "package/string_table.h"
 #include "wizard/message_boxes.h"
 
 namespace {
@@ -10,51 +15,46 @@ namespace {
 constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kMasterDirectory[] = "<master>";
 constexpr int64_t kDefaultClusterSize = 4096;
+constexpr int kRootPrefixLength = 5;  // "HKLM\" or "HKCU\"
 
 bool IsRegistryNamedDirectory(const String& text) {
     return text.StartsWith("HKLM\\") || text.StartsWith("HKCU\\");
 }
 
-void RefuseWith(const String& textW) {
-    ShowErrorMessage(textW);
-    ExitRoutine(1);
-}
-
-void RefuseWithNarrow(const String& text) {
+[[noreturn]] void Refuse(const String& narrowText) {
     String wide;
-    text.ToWide(wide, 1252);
-    RefuseWith(wide);
+    narrowText.ToWide(wide, 1252);
+    ShowErrorMessage(wide);
+    ExitRoutine(1);
 }
 
 // "HKLM\key\path\value": the value under the local machine or current user,
 // in the registry view the process sees by default.
 String ReadRegistryNamedValue(const String& text) {
-    RegistryRoot root = text.StartsWith("HKLM\\") ? kRootLocalMachine : kRootCurrentUser;
-    String keyAndValue = text.Substr(5);
+    HKEY root = text.StartsWith("HKLM\\") ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     String key, value;
-    if (!keyAndValue.SplitAtLast('\\', &key, &value)) value = keyAndValue;
-    String result;
-    ReadRegistryText(root, key, value, result);
+    if (!text.Substr(kRootPrefixLength).SplitAtLast('\\', &key, &value)) return String();
+    RegistryKey registry;
+    if (!registry.Open(root, key.CStr(), kRegOpenOnly, kRegAccessRead)) return String();
+    String result = registry.ReadString(value.CStr());
     result.Trim();
     return result;
 }
 
-void TakeDirectoryFromRegistry() {
-    const String& setting = gSession.defaultDirectory;
+void TakeDirectoryFromRegistry(const String& setting) {
     String dir = ReadRegistryNamedValue(setting);
     if (dir.IsEmpty()) {
         String text;
         text.Format("Failed to obtain installation directory from \"%s\"", setting.CStr());
-        RefuseWithNarrow(text);
+        Refuse(text);
     }
-    ExpandFolderVariables(dir);
-    if (!DirectoryExists(dir)) {
+    ExpandSessionVariables(dir);
+    if (!dir::Exists(dir)) {
         String text;
-        text.Format("Installation directory \"%s\" obtained from \"%s\" does not exist.", dir.CStr(),
-                    setting.CStr());
-        RefuseWithNarrow(text);
+        text.Format("Installation directory \"%s\" obtained from \"%s\" does not exist.", dir.CStr(), setting.CStr());
+        Refuse(text);
     }
-    gSession.InstallDirA = dir;
+    SetInstallDir(dir);
 }
 
 int64_t RoundUpToCluster(int64_t size, int64_t cluster) {
@@ -62,51 +62,57 @@ int64_t RoundUpToCluster(int64_t size, int64_t cluster) {
     return (size + cluster - 1) / cluster * cluster;
 }
 
+// The master's uninstall registration, read-only, in the default view.
+bool OpenMasterKey(const String& keyName, RegistryKey& key) {
+    String path(kUninstallKey);
+    path.Append(keyName);
+    return key.Open(HKEY_LOCAL_MACHINE, path.CStr(), kRegOpenOnly, kRegAccessRead) != 0;
+}
+
 }  // namespace
 
-void CheckMasterProduct() {
-    if (!(gSession.ProductFlags & kMasterProductFlag)) return;
-    if (gSession.masterKeyName.IsEmpty()) gSession.masterKeyName = gSession.ProductNameA;
-    if (gSession.masterDisplayName.IsEmpty()) gSession.masterDisplayName = gSession.ProductNameA;
+String& DefaultDirectory() {
+    static String directory = Settings().defaultDirectory;
+    return directory;
+}
 
-    String key = String(kUninstallKey);
-    key.Append(gSession.masterKeyName);
-    String uninstall, quiet, location;
-    ReadRegistryText(kRootLocalMachine, key, "UninstallString", uninstall);
-    ReadRegistryText(kRootLocalMachine, key, "QuietUninstallString", quiet);
-    bool installed = !uninstall.IsEmpty() || !quiet.IsEmpty();
-    if (installed && gSession.defaultDirectory.EqualsI(kMasterDirectory)) {
-        ReadRegistryText(kRootLocalMachine, key, "InstallLocation", location);
+void CheckMasterProduct() {
+    if (!HasProductFlag(kMasterProduct)) return;
+    String keyName = Settings().masterProductKey.IsEmpty() ? ProductNameA() : Settings().masterProductKey;
+    String displayName = Settings().masterProductName.IsEmpty() ? ProductNameA() : Settings().masterProductName;
+    RegistryKey key;
+    bool installed = OpenMasterKey(keyName, key) &&
+                     (!key.ReadString("UninstallString").IsEmpty() || !key.ReadString("QuietUninstallString").IsEmpty());
+    if (installed && DefaultDirectory().EqualsI(kMasterDirectory)) {
+        String location = key.ReadString("InstallLocation");
         installed = !location.IsEmpty();
-        if (installed) gSession.defaultDirectory = location;
+        if (installed) DefaultDirectory() = location;
     }
-    if (!installed) {
-        String name, text;
-        gSession.masterDisplayName.ToWide(name, 1252);
-        text = LanguageString(12);
-        text.ReplaceAllW(u"%s", name.WStr());
-        RefuseWith(text);
-    }
+    if (installed) return;
+    String name, text;
+    displayName.ToWide(name, 1252);
+    text = LanguageString(12);
+    text.ReplaceAllW(L"%s", name.WStr());
+    ShowErrorMessage(text);
+    ExitRoutine(1);
 }
 
 void DecideInstallDirWithoutPage() {
-    if (IsRegistryNamedDirectory(gSession.defaultDirectory)) {
-        TakeDirectoryFromRegistry();
-    } else {
-        // An earlier installation's directory, when it still exists, comes first
-        // (previous-installation lookup, uninstaller).
-        if (gSession.InstallDirA.IsEmpty()) gSession.InstallDirA = gSession.defaultDirectory;
-        CreateDirectoryTree(gSession.InstallDirA);  // a failure shows later, file by file
+    const String& setting = DefaultDirectory();
+    if (IsRegistryNamedDirectory(setting)) {
+        TakeDirectoryFromRegistry(setting);
+        return;
     }
-    gSession.InstallDirA.ToWide(gSession.InstallDir);
+    // The previous installation's directory, when it still exists, comes
+    // first (previous-installation lookup).
+    if (InstallDirA().IsEmpty()) SetInstallDir(setting);
+    dir::Create(InstallDirA());  // a failure shows later, file by file
 }
 
-int64_t RequiredSpace(char driveLetter) {
-    int64_t cluster = ClusterSize(driveLetter);
+int64_t RequiredSpace(const String& path) {
+    int64_t cluster = drive::ClusterSize(path);
     if (cluster <= 0) cluster = kDefaultClusterSize;
-    int64_t total = gSession.uninstallerImageSize;
-    for (int i = 0; i < gSession.fileSizes.Count(); ++i) {
-        total += RoundUpToCluster(gSession.fileSizes[i], cluster);
-    }
-    return total + int64_t(gSession.extraSpace);
+    int64_t total = UninstallerImageSize();
+    for (int i = 0; i < FileCount(); ++i) total += RoundUpToCluster(PackageFileSize(i), cluster);
+    return total + int64_t(Settings().extraSpace);
 }

@@ -2,7 +2,7 @@
 
 #include "install/platform_checks.h"
 #include "install/sequence.h"
-#include "package/session.h"
+#include "install/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/install_dir.h"
 #include "wizard/progress_window.h"
@@ -13,11 +13,11 @@ namespace {
 // The start-menu folder of the settings, placeholders replaced; an earlier
 // installation's folder replaces it when its directory still exists.
 void DecideStartMenuFolder() {
-    if (gSession.previousDirExists && !gSession.previousStartMenu.IsEmpty()) {
-        gSession.startMenuFolder = gSession.previousStartMenu;
+    if (PreviousDirExists() && !PreviousStartMenuW().IsEmpty()) {
+        StartMenuFolderW() = PreviousStartMenuW();
         return;
     }
-    gSession.startMenuFolder = ReplacePlaceholdersW(gSession.startMenuFolder);
+    ReplacePlaceholdersW(StartMenuFolderW());
     // The start-menu page (interactive runs with ProductFlags 0x400000000).
 }
 

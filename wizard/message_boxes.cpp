@@ -3,26 +3,25 @@
 #include <windows.h>
 
 #include "install/install_flags.h"
-#include "package/session.h"
-#include "package/string_table.h"
+#include "install/session_values.h"
 
 namespace {
 
 HWND MessageOwner() {
-    if (gSession.progressWindow) return (HWND)gSession.progressWindow;
-    return (HWND)gSession.backgroundWindow;
+    if (ProgressWindow()) return (HWND)ProgressWindow();
+    return (HWND)BackgroundWindow();
 }
 
 }  // namespace
 
 void ShowErrorMessage(const String& textW) {
-    if (gSession.automaticMode && !(gSession.ProductFlags & kErrorsInAutomaticMode)) return;
+    if (AutomaticMode() && !HasProductFlag(kErrorsInAutomaticMode)) return;
     String title = LanguageString(21);
-    if (title.IsEmpty()) title = String(u"Error");
-    MessageBoxW(MessageOwner(), (LPCWSTR)textW.WStr(), (LPCWSTR)title.WStr(), MB_OK | MB_ICONERROR);
+    if (title.IsEmpty()) title = L"Error";
+    MessageBoxW(MessageOwner(), textW.WStr(), title.WStr(), MB_OK | MB_ICONERROR);
 }
 
 bool QuestionYesNo(const String& textW, const String& captionW) {
-    return MessageBoxW(MessageOwner(), (LPCWSTR)textW.WStr(), (LPCWSTR)captionW.WStr(),
+    return MessageBoxW(MessageOwner(), textW.WStr(), captionW.WStr(),
                        MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

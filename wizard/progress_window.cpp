@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/path.h"
 #include "install/install_flags.h"
-#include "package/cancel.h"
-#include "package/session.h"
-#include "package/string_table.h"
+#include "install/session_values.h"
+#include "package/exit.h"
 #include "wizard/message_boxes.h"
 
 namespace {
@@ -26,10 +26,10 @@ HWND gBar = nullptr;
 DWORD gStageStart = 0;
 bool gStageStarted = false;
 
-HWND Window() { return (HWND)gSession.progressWindow; }
+HWND Window() { return (HWND)ProgressWindow(); }
 
 void SetText(int id, const String& wide) {
-    SetDlgItemTextW(Window(), id, (LPCWSTR)wide.WStr());
+    SetDlgItemTextW(Window(), id, wide.WStr());
 }
 
 const wchar_t* TemplateName(int layout) {
@@ -41,7 +41,7 @@ const wchar_t* TemplateName(int layout) {
 // Dialog-position setting: bits 0-1 horizontal, bits 3-4 vertical.
 void Place(HWND window) {
     RECT area;
-    bool wholeScreen = gSession.backgroundWindow && (gSession.ProductFlags & kFullScreen);
+    bool wholeScreen = BackgroundWindow() && HasProductFlag(kFullScreen);
     if (wholeScreen || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
         area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
@@ -49,12 +49,12 @@ void Place(HWND window) {
     GetWindowRect(window, &own);
     int width = own.right - own.left, height = own.bottom - own.top;
     int x = own.left, y = own.top;
-    switch (gSession.dialogPosition & 0x3) {
+    switch (Settings().dialogPosition & 0x3) {
         case 1: x = area.left; break;
         case 2: x = area.right - width; break;
         case 3: x = area.left + (area.right - area.left - width) / 2; break;
     }
-    switch (gSession.dialogPosition & 0x18) {
+    switch (Settings().dialogPosition & 0x18) {
         case 8: y = area.top; break;
         case 16: y = area.bottom - height; break;
         case 24: y = area.top + (area.bottom - area.top - height) / 2; break;
@@ -63,8 +63,8 @@ void Place(HWND window) {
 }
 
 void OnCancel() {
-    if (gSession.ProductFlags & kNoCancelWhileInstalling) return;
-    if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelInstallation();
+    if (HasProductFlag(kNoCancelWhileInstalling)) return;
+    if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelRun();
 }
 
 INT_PTR CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
@@ -87,11 +87,11 @@ INT_PTR CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM) 
 
 void SetTexts(int layout) {
     if (layout == 0 || layout == 1) {
-        SetWindowTextW(Window(), (LPCWSTR)LanguageString(54).WStr());
+        SetWindowTextW(Window(), LanguageString(54).WStr());
     } else {
-        SetWindowTextW(Window(), (LPCWSTR)LanguageString(65).WStr());
+        SetWindowTextW(Window(), LanguageString(65).WStr());
         SetText(kHeaderHeading, LanguageString(54));
-        SetText(kHeaderCaption, gSession.caption);
+        SetText(kHeaderCaption, Settings().caption);
     }
     SetText(kPrompt, LanguageString(39));
     SetText(kCancel, LanguageString(49));
@@ -100,32 +100,32 @@ void SetTexts(int layout) {
 }  // namespace
 
 void CreateProgressWindow() {
-    if (!(gSession.ProductFlags & kShowProgressWindow)) return;
+    if (!HasProductFlag(kShowProgressWindow)) return;
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    int layout = gSession.pageLayouts[kProgressLayoutIndex];
-    HWND window = CreateDialogParamW((HINSTANCE)gSession.moduleHandle, TemplateName(layout),
-                                     (HWND)gSession.backgroundWindow, ProgressProc, 0);
+    int layout = int(Settings().progressLayout);
+    HWND window = CreateDialogParamW((HINSTANCE)ModuleHandle(), TemplateName(layout), (HWND)BackgroundWindow(),
+                                     ProgressProc, 0);
     if (!window) return;  // the installation goes on without it
-    gSession.progressWindow = window;
+    ProgressWindow() = window;
     EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-    if (gSession.ProductFlags & kPagesCarryIcons) {
-        SendMessageW(window, WM_SETICON, ICON_BIG, (LPARAM)gSession.largeIcon);
-        SendMessageW(window, WM_SETICON, ICON_SMALL, (LPARAM)gSession.smallIcon);
+    if (HasProductFlag(kPagesCarryIcons)) {
+        SendMessageW(window, WM_SETICON, ICON_BIG, (LPARAM)LargeIcon());
+        SendMessageW(window, WM_SETICON, ICON_SMALL, (LPARAM)SmallIcon());
     }
     Place(window);
     gBar = GetDlgItem(window, kBar);
     SendMessageW(gBar, PBM_SETRANGE32, 0, 100);
     SetTexts(layout);
-    if (gSession.ProductFlags & kNoCancelWhileInstalling) EnableWindow(GetDlgItem(window, kCancel), FALSE);
+    if (HasProductFlag(kNoCancelWhileInstalling)) EnableWindow(GetDlgItem(window, kCancel), FALSE);
     ShowWindow(window, SW_SHOW);
     ProcessPendingMessages();
 }
 
 void DestroyProgressWindow() {
-    if (!gSession.progressWindow) return;
+    if (!ProgressWindow()) return;
     DestroyWindow(Window());
-    gSession.progressWindow = nullptr;
+    ProgressWindow() = nullptr;
     gBar = nullptr;
 }
 
@@ -143,9 +143,7 @@ void SetProgressStatus(int stringNumber) {
 
 void SetProgressStatusText(const String& narrowText) {
     if (Window()) {
-        String wide;
-        NarrowPathToWide(narrowText, wide);
-        SetText(kStatus, wide);
+        SetText(kStatus, path::NarrowToWide(narrowText));
     }
     ProcessPendingMessages();
 }
@@ -156,7 +154,7 @@ void SetProgressStatusTextW(const String& wideText) {
 }
 
 void WaitMinimumStepTime() {
-    if (gSession.automaticMode) return;
+    if (AutomaticMode()) return;
     if (!gStageStarted) {
         gStageStart = GetTickCount();
         gStageStarted = true;
@@ -165,7 +163,7 @@ void WaitMinimumStepTime() {
     for (;;) {
         if (ProcessPendingMessages()) return;
         LONG elapsed = LONG(GetTickCount() - gStageStart);
-        if (elapsed < 0 || elapsed >= LONG(gSession.minimumStepTime)) return;
+        if (elapsed < 0 || elapsed >= LONG(Settings().minStepTime)) return;
         Sleep(kPacingSleepMs);
     }
 }

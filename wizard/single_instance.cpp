@@ -3,9 +3,8 @@
 #include <windows.h>
 
 #include "install/install_flags.h"
+#include "install/session_values.h"
 #include "package/exit.h"
-#include "package/session.h"
-#include "package/string_table.h"
 #include "wizard/message_boxes.h"
 
 namespace {
@@ -18,7 +17,7 @@ HANDLE gInstanceMutex = nullptr;
 }  // namespace
 
 void EnsureSingleInstance() {
-    if (!(gSession.ProductFlags & kSingleInstance)) return;
+    if (!HasProductFlag(kSingleInstance)) return;
     gInstanceMutex = CreateMutexW(nullptr, FALSE, kMutexName);
     DWORD wait = gInstanceMutex ? WaitForSingleObject(gInstanceMutex, 0) : WAIT_FAILED;
     // An abandoned mutex is ours now: its last owner ended without releasing it.
