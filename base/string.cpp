@@ -24,6 +24,16 @@ int64_t MakeRoomCapacity(int64_t m) {
     return m < 128 ? 2 * m + 14 : m < 4096 ? 2 * m + 48 : m < 16384 ? 2 * m + 96 : 2 * m + 2048;
 }
 
+// The block holds the content and its two zero bytes; after an odd length a
+// third one, so that a wide read (two bytes at a time) stops inside the block.
+int Needed(int64_t len) {
+    return (int)(len + 2 + (len & 1));
+}
+
+bool Fits(int capacity, int len) {
+    return capacity >= Needed(len);
+}
+
 bool InBlock(const String& s, const void* p) {
     const char* c = (const char*)p;
     return s.Data() && c >= s.Data() && c < s.Data() + s.Capacity();
@@ -109,6 +119,9 @@ void String::Adopt(char* block, int len, int capacity) {
     len_ = block ? len : 0;
     cap_ = block ? capacity : 0;
     if (data_) {
+        if (!Fits(cap_, len_)) {
+            Reallocate(Needed(len_));
+        }
         Terminate();
     }
 }
@@ -137,6 +150,9 @@ const wchar16* String::WStr() const {
 void String::Terminate() {
     data_[len_] = 0;
     data_[len_ + 1] = 0;
+    if (len_ & 1) {
+        data_[len_ + 2] = 0;
+    }
 }
 
 void String::Reallocate(int capacity) {
@@ -148,7 +164,10 @@ void String::Reallocate(int capacity) {
     cap_ = capacity;
 }
 
-static int CheckedCapacity(int64_t capacity) {
+static int CheckedCapacity(int64_t capacity, int64_t len) {
+    if (capacity < Needed(len)) {
+        capacity = Needed(len);
+    }
     if (capacity > String::kToEnd) {
         mem::OutOfMemory((size_t)(capacity > (int64_t)SIZE_MAX ? SIZE_MAX : capacity));
     }
@@ -156,9 +175,9 @@ static int CheckedCapacity(int64_t capacity) {
 }
 
 void String::MakeRoom(int len) {
-    if (cap_ - 2 < len) {
+    if (!Fits(cap_, len)) {
         int64_t want = MakeRoomCapacity(len);
-        Reallocate(CheckedCapacity(want > kToEnd ? (int64_t)len + 2 : want));
+        Reallocate(CheckedCapacity(want > kToEnd ? Needed(len) : want, len));
     }
 }
 
@@ -167,8 +186,8 @@ void String::SetLen(int len) {
         Free();
         return;
     }
-    if (cap_ - 2 < len || len < cap_ - 1024) {
-        Reallocate(CheckedCapacity(SetLenCapacity(len)));
+    if (!Fits(cap_, len) || len < cap_ - 1024) {
+        Reallocate(CheckedCapacity(SetLenCapacity(len), len));
     }
     len_ = len;
     Terminate();
@@ -179,8 +198,8 @@ void String::SetLenExact(int len) {
         Free();
         return;
     }
-    if (cap_ != len + 2) {
-        Reallocate(CheckedCapacity((int64_t)len + 2));
+    if (cap_ != Needed(len)) {
+        Reallocate(CheckedCapacity(Needed(len), len));
     }
     len_ = len;
     Terminate();
@@ -191,16 +210,16 @@ void String::SetLenExtra(int len, int extra) {
         Free();
         return;
     }
-    if (cap_ - 2 < len) {
-        Reallocate(CheckedCapacity((int64_t)len + (extra > 2 ? extra : 2)));
+    if (!Fits(cap_, len)) {
+        Reallocate(CheckedCapacity((int64_t)len + (extra > 2 ? extra : 2), len));
     }
     len_ = len;
     Terminate();
 }
 
 void String::Reserve(int len) {
-    if (len > 0 && cap_ - 2 < len) {
-        Reallocate(CheckedCapacity((int64_t)len + 2));
+    if (len > 0 && !Fits(cap_, len)) {
+        Reallocate(CheckedCapacity(Needed(len), len));
         Terminate();
     }
 }
@@ -244,7 +263,10 @@ template <typename C> static void ConcatImpl(String& s, const C* a, const String
     int aBytes = StringOps<C>::TextCount(a, String::kToEnd) * (int)sizeof(C);
     String joined;
     int64_t total = (int64_t)aBytes + b.Len();
-    joined.SetLen(CheckedCapacity(total));
+    if (total > String::kToEnd - 3) {
+        mem::OutOfMemory((size_t)total);
+    }
+    joined.SetLen((int)total);
     if (total > 0) {
         memcpy(joined.Data(), a, (size_t)aBytes);
         memcpy(joined.Data() + aBytes, b.CStr(), (size_t)b.Len());
@@ -377,7 +399,7 @@ bool String::InsertRepeated(int pos, const char* text, int times) {
 }
 
 bool String::InsertRepeatedW(int index, const wchar16* text, int times) {
-    return InsertRepeatedImpl(*this, index, text, WLen(text), times);
+    return InsertRepeatedImpl(*this, index, text, ::WLen(text), times);
 }
 
 void String::Fill(char c, int times) {
@@ -436,7 +458,7 @@ template <typename C> static void AppendListImpl(String& s, const C* first, va_l
     if (newLen > String::kToEnd - 1026) {
         mem::OutOfMemory((size_t)newLen);
     }
-    if (s.Capacity() - 2 < newLen) {
+    if (!Fits(s.Capacity(), (int)newLen)) {
         s.Reserve((int)newLen + 1022); // total length + 1024 with the terminator room
     }
     for (const C* p = first; p; p = va_arg(args, const C*)) {

@@ -1,0 +1,15 @@
+#pragma once
+
+// Replacement at the next restart of a file that is in use: the new content
+// is staged in a temporary file beside the destination, and the system is
+// asked to move it over the destination when Windows starts again.
+
+#include "base/datetime.h"
+#include "base/fr_core.h"
+
+// Stages content for path (narrow) and schedules the move. Appends to
+// message the success text (which the caller writes to the log) or the
+// failure text (for the FailureSummary). A complete stamp (UTC) is given to
+// the staged file. On success ProductFlags 0x4000 (restart required) is set.
+bool ScheduleReplacement(const String& path, const char* content, int length, const FileDateTime& stamp,
+                         String& message);
