@@ -4,6 +4,7 @@
 // and attributes, and on final failure the failure entry or a restart-time
 // replacement. Also used for the uninstaller program.
 
+#include "base/datetime.h"
 #include "base/fr_core.h"
 
 // attributes -1 leaves what the system made. Returns true when the file was

@@ -12,7 +12,7 @@ struct RemovalList {
     HashMap<String, bool> folders{kDefaultFolderBuckets};
 };
 
-RemovalList& List() {
+RemovalList& Removals() {
     static RemovalList list;
     return list;
 }
@@ -27,14 +27,14 @@ String FolderKey(const String& path) {
 }  // namespace
 
 void ResetRemovalList(int folderBuckets) {
-    List().text.Free();
-    List().folders.Clear();
-    List().folders.Rehash(folderBuckets);
+    Removals().text.Free();
+    Removals().folders.Clear();
+    Removals().folders.Rehash(folderBuckets);
 }
 
 void RecordInstalledPath(const String& path, RemovalKind kind) {
     if (path.Len() <= kDriveRootLength) return;
-    RemovalList& list = List();
+    RemovalList& list = Removals();
     switch (kind) {
         case RemovalKind::kFolder:
             if (!list.folders.Set(FolderKey(path), true)) return;  // already recorded this run
@@ -50,4 +50,4 @@ void RecordInstalledPath(const String& path, RemovalKind kind) {
     list.text.Append("\r\n", 2);
 }
 
-const String& RemovalListText() { return List().text; }
+const String& RemovalListText() { return Removals().text; }
