@@ -488,6 +488,20 @@ wchar16 String::AtW(int index) const {
     return (index >= 0 && index < len_ / 2) ? ((const wchar16*)data_)[index] : 0;
 }
 
+char& String::Ref(int pos) {
+    if (pos < 0 || pos >= len_) {
+        KH_INTERNAL_FATAL();
+    }
+    return data_[pos];
+}
+
+wchar16& String::RefW(int index) {
+    if (index < 0 || index >= len_ / 2) {
+        KH_INTERNAL_FATAL();
+    }
+    return ((wchar16*)data_)[index];
+}
+
 bool String::SetAt(int pos, char c) {
     if (pos < 0 || pos >= len_) {
         return false;

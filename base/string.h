@@ -109,6 +109,9 @@ class String {
 
     char At(int pos) const;        // 0 outside
     wchar16 AtW(int index) const;  // 0 outside
+    // Checked references: outside the text is an internal fatal error.
+    char& Ref(int pos);
+    wchar16& RefW(int index);
     bool SetAt(int pos, char c);   // false outside
     bool SetAtW(int index, wchar16 c);
     uint32_t ReadU16(int offset) const; // little-endian; 0xFFFF when it does not fit
