@@ -14,7 +14,7 @@
 #include "install/session_values.h"
 #include "package/corrupt.h"
 #include "uninstall/install_log.h"
-#include "uninstall/replacement.h"
+#include "install/reboot_replacement.h"
 
 namespace {
 
