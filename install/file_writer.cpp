@@ -12,7 +12,7 @@
 #include "install/destination_facts.h"
 #include "install/install_flags.h"
 #include "install/session_values.h"
-#include "package/corrupt.h"
+#include "package/corrupt_report.h"
 #include "uninstall/install_log.h"
 #include "install/reboot_replacement.h"
 
@@ -93,7 +93,7 @@ bool ReportFinalFailure(const String& path, const char* content, int length, con
 
 bool WriteFileContent(const String& path, const char* content, int length, const FileDateTime& stamp,
                       int attributes, bool existed, bool* scheduled) {
-    if (length < 0) CorruptPackage(5);
+    if (length < 0) pkg::ReportCorruptPackage(5);
     *scheduled = false;
     bool verify = HasProductFlag(kVerifyWrittenFiles);
     DWORD error = 0;

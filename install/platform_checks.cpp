@@ -26,7 +26,7 @@ void CheckBitness() {
     // Turning redirection off was tried while the settings were read; only
     // on a system that passed the test is its failure worth reporting.
     if (Settings().bitness == kBitness64Only && !FileRedirectionDisabled()) {
-        FatalError("Wow64DisableWow64FsRedirection() failed");
+        Fatal("Wow64DisableWow64FsRedirection() failed");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "wizard/install_flow.h"
 
 #include "install/platform_checks.h"
+#include "install/removal_list.h"
 #include "install/sequence.h"
 #include "install/session_values.h"
 #include "uninstall/install_log.h"
@@ -9,6 +10,8 @@
 #include "wizard/single_instance.h"
 
 namespace {
+
+constexpr int kRemovalFolderBuckets = 40;
 
 // The start-menu folder of the settings, placeholders replaced; an earlier
 // installation's folder replaces it when its directory still exists.
@@ -24,6 +27,7 @@ void DecideStartMenuFolder() {
 }  // namespace
 
 void RunInstallFlow() {
+    ResetRemovalList(kRemovalFolderBuckets);
     // The language page runs before these checks when it applies.
     CheckPlatform();
     CheckMasterProduct();
