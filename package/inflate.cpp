@@ -1,0 +1,80 @@
+#include "package/inflate.h"
+
+#include <zlib.h>
+
+#include "package/format.h"
+
+namespace pkg {
+
+namespace {
+
+constexpr uint32_t kProgressInterval = 200;
+
+class ZStream {
+public:
+    ZStream() { ok_ = inflateInit(&stream_) == Z_OK; }
+    ~ZStream() {
+        if (ok_) inflateEnd(&stream_);
+    }
+    bool ok() const { return ok_; }
+    z_stream* get() { return &stream_; }
+
+private:
+    z_stream stream_ = {};
+    bool ok_ = false;
+};
+
+}  // namespace
+
+bool Inflate(const uint8_t* input, size_t length, String& out, size_t maxOutput, const InflateProgress* progress) {
+    if (maxOutput > kMaxInflated) maxOutput = kMaxInflated;
+    ZStream zs;
+    if (!zs.ok()) return false;
+    z_stream* stream = zs.get();
+
+    size_t start = size_t(out.Len());
+    size_t reserve = length > (kMaxInflated - 1024) / 3 ? kMaxInflated : length * 3 + 1024;
+    if (reserve > maxOutput) reserve = maxOutput;
+    out.Reserve(int(start + reserve > kMaxInflated ? kMaxInflated : start + reserve));
+
+    uint32_t lastReport = progress && progress->report ? progress->milliseconds() : 0;
+    size_t produced = 0;
+    for (size_t fed = 0; fed < length;) {
+        size_t piece = length - fed < kInflatePiece ? length - fed : kInflatePiece;
+        stream->next_in = const_cast<Bytef*>(input + fed);
+        stream->avail_in = uInt(piece);
+        for (;;) {
+            size_t len = start + produced;
+            if (len + kInflatePiece > kMaxInflated) return false;
+            if (size_t(out.Capacity()) < len + kInflatePiece + 2) {
+                size_t grow = len + len / 2 + kInflatePiece;
+                out.Reserve(int(grow > kMaxInflated ? kMaxInflated : grow));
+            }
+            out.SetLen(int(len + kInflatePiece));
+            stream->next_out = reinterpret_cast<Bytef*>(out.Data() + len);
+            stream->avail_out = uInt(kInflatePiece);
+            int result = inflate(stream, Z_NO_FLUSH);
+            size_t step = kInflatePiece - stream->avail_out;
+            produced += step;
+            out.SetLen(int(len + step));
+            if (result == Z_STREAM_ERROR) return false;
+            if (produced > maxOutput) return false;
+            if (stream->avail_out != 0) break;
+        }
+        fed += piece - stream->avail_in;
+        // zlib keeps unconsumed input only when it stopped early (end of
+        // stream or bad data): the rest of this piece can never be used.
+        if (stream->avail_in != 0) fed = fed + stream->avail_in;
+
+        if (progress && progress->report) {
+            uint32_t now = progress->milliseconds();
+            if (now - lastReport >= kProgressInterval) {
+                lastReport = now;
+                if (progress->report(progress->context, fed, length, uint64_t(produced) * 8)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace pkg
