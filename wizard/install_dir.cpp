@@ -4,7 +4,10 @@
 
 #include "base/drive.h"
 #include "base/file_ops.h"
+#include "base/folders.h"
+#include "base/path.h"
 #include "base/registry.h"
+#include "base/sysinfo.h"
 #include "install/install_flags.h"
 #include "install/session_values.h"
 #include "package/exit.h"
@@ -71,8 +74,21 @@ bool OpenMasterKey(const String& keyName, RegistryKey& key) {
 
 }  // namespace
 
+// The package's default directory: the product name when empty; "<os>" and
+// folder variables replaced; a relative path made absolute against the
+// program-files folder of the product's bitness. "<master>" and registry
+// names stay as they are for the decisions below.
+String ResolveDefaultDirectory(const String& setting) {
+    String dir = setting.IsEmpty() ? ProductNameA() : setting;
+    dir.ReplaceAll("<os>", SystemDisplayName(0).CStr());
+    ExpandSessionVariables(dir);
+    if (dir.EqualsI(kMasterDirectory) || IsRegistryNamedDirectory(dir) || path::IsAbsolute(dir)) return dir;
+    int view = Settings().bitness == 1 ? kFolderView64 : kFolderView32;
+    return path::Join(FolderPathA(SpecialFolder::ProgramFiles, view), dir);
+}
+
 String& DefaultDirectory() {
-    static String directory = Settings().defaultDirectory;
+    static String directory = ResolveDefaultDirectory(Settings().defaultDirectory);
     return directory;
 }
 
