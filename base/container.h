@@ -80,3 +80,12 @@ template <typename T, typename Less> void QuickSort(T* a, int n, Less cmp) {
         for (int j = i; j > 0 && cmp(&a[j], &a[j - 1]) < 0; j--) Swap_(a[j], a[j - 1]);
     }
 }
+
+// Sorts count elements of data[0..size) from start (count < 0: to the end);
+// an empty or out-of-range start sorts nothing.
+template <typename T, typename Less>
+void SortRange(T* data, int size, int start, int count, Less cmp) {
+    if (start < 0 || start >= size) return;
+    if (count < 0 || count > size - start) count = size - start;
+    QuickSort(data + start, count, cmp);
+}

@@ -266,10 +266,19 @@ int CompareInvariantIgnoreCase(const wchar16* a, int aCount, const wchar16* b, i
 }
 
 void ShowFatalMessage(const wchar16* text, const wchar16* caption) {
-    char buf[8192];
-    auto print = [&](const wchar16* s) {
-        int n = s ? WideToMultiByte(kCpUtf8, 0, s, -1, buf, sizeof(buf), nullptr, nullptr) : 0;
-        fputs(n > 0 ? buf : "", stderr);
+    // UTF-8 on stderr, in pieces that never split a surrogate pair.
+    auto print = [](const wchar16* s) {
+        char buf[4 * 256 + 1];
+        for (int start = 0, count = 0; s && s[start]; start += count) {
+            for (count = 0; count < 256 && s[start + count]; count++) {}
+            if (count == 256 && (uint16_t)s[start + count - 1] >= 0xD800 &&
+                (uint16_t)s[start + count - 1] <= 0xDBFF) {
+                count--;
+            }
+            int n = WideToMultiByte(kCpUtf8, 0, s + start, count, buf, sizeof(buf) - 1, nullptr,
+                                    nullptr);
+            fwrite(buf, 1, n > 0 ? (size_t)n : 0, stderr);
+        }
     };
     print(caption);
     fputs(": ", stderr);

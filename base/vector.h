@@ -257,9 +257,7 @@ template <typename T> class Vector : public Container<T> {
     void PrependAll(const Container<T>& other) override { CopyIn(other, 0); }
 
     void Sort(CompareFn compare, int start = 0, int count = -1) override {
-        if (start < 0 || start >= s_.count) return;
-        if (count < 0 || count > s_.count - start) count = s_.count - start;
-        QuickSort(s_.Data() + start, count, compare);
+        SortRange(s_.Data(), s_.count, start, count, compare);
     }
     bool Swap(int i, int j) override {
         if (i < 0 || j < 0 || i >= s_.count || j >= s_.count) return false;
@@ -371,9 +369,7 @@ template <typename T> class OwnedVector : public Container<T*> {
         return (current && current + 1 < b_.Data() + b_.count) ? current + 1 : nullptr;
     }
     void Sort(CompareFn compare, int start = 0, int count = -1) override {
-        if (start < 0 || start >= b_.count) return;
-        if (count < 0 || count > b_.count - start) count = b_.count - start;
-        QuickSort(b_.Data() + start, count, compare);
+        SortRange(b_.Data(), b_.count, start, count, compare);
     }
     bool Swap(int i, int j) override {
         if (i < 0 || j < 0 || i >= b_.count || j >= b_.count) return false;

@@ -397,18 +397,33 @@ void ReadStrings(TableReader& r, PackageSettings* s) {
     s->languages.push_back(w);
   }
   const size_t langs = s->languages.size();
+  // Stored with CR LF line breaks, the form the runtime shows and hands on.
+  auto crlf = [](const std::u16string& in) {
+    std::u16string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+      char16_t c = in[i];
+      if (c == u'\r' || c == u'\n') {
+        out += u"\r\n";
+        char16_t pair = c == u'\r' ? u'\n' : u'\r';
+        if (i + 1 < in.size() && in[i + 1] == pair) ++i;
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  };
   s->strings.assign(kDefaultStringTableSize, std::vector<std::u16string>(langs));
   for (int i = 0; i < kDefaultStringTableSize; ++i) {
     std::u16string w;
     text::Utf8ToUtf16(DefaultStringText(i), &w);
-    s->strings[i].assign(langs, w);
+    s->strings[i].assign(langs, crlf(w));
   }
   auto setText = [&](TableReader& t, const std::string& key, size_t lang, bool all) {
     char* end = nullptr;
     long number = std::strtol(key.c_str(), &end, 10);
     if (key.empty() || *end || number < 0 || number >= 10000)
       t.ErrorHere(key, "string numbers are 0 to 9999");
-    std::u16string w = t.Wide(key, u"");
+    std::u16string w = crlf(t.Wide(key, u""));
     if (static_cast<size_t>(number) >= s->strings.size())
       s->strings.resize(number + 1, std::vector<std::u16string>(langs));
     for (size_t l = 0; l < langs; ++l)
@@ -547,6 +562,7 @@ void ReadRegistryEntry(TableReader& r, std::string* text) {
     line += "," + CsvField(name) + "," + std::to_string(type) + "," + CsvField(data) + "," +
             (uninstallOnly ? "1" : "0") + "," + (remove ? "1" : "0");
   }
+  if (!text->empty() && text->back() != '\n') *text += "\r\n";
   *text += line + "\r\n";
 }
 
@@ -562,6 +578,7 @@ void ReadFirewallEntry(TableReader& r, std::string* text) {
   std::string line = (portNode ? std::to_string(port) : program) + ";" + name + ";" +
                      std::to_string(protocol) + ";" + (permanent ? "1" : "0");
   if (line.find_first_of("\r\n") != std::string::npos) r.ErrorHere("name", "line breaks are not allowed");
+  if (!text->empty() && text->back() != '\n') *text += "\r\n";
   *text += r.Encode(nullptr, "name", KeyKind::kText, line) + "\r\n";
 }
 
@@ -669,8 +686,8 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
   PackageSettings& s = plan->settings;
   static const std::set<std::string> kScalarSections = {
       "product", "install", "uninstall", "window", "pages", "batches", "notify",
-      "shortcuts", "registry", "firewall", "flags", "package", "strings"};
-  if (node.is_array_of_tables() || (node.is_array() && section != "registry" && section != "firewall")) {
+      "shortcuts", "flags", "package", "strings"};
+  if (node.is_array()) {
     if (section == "files")
       ForEachEntry(ctx, node, section, [&](TableReader& r) { ReadFiles(r, &plan->files, seenFiles); });
     else if (section == "delete")
@@ -729,21 +746,17 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   }
   BuildPlan plan;
   SetDefaults(&plan.settings, &plan.options);
-  // Registry and firewall lines from [[registry]] / [[firewall]] follow the raw text.
+  // Sections first, in a fixed order, then the lists: [[registry]] and
+  // [[firewall]] lines follow the raw text of [install].
   std::map<std::string, std::string> seenFiles;
   bool sawStrings = false;
   static const char* kOrder[] = {"package", "product", "install", "uninstall", "window",
-                                 "pages", "batches", "notify", "shortcuts", "flags", "strings",
-                                 "registry", "firewall"};
+                                 "pages", "batches", "notify", "shortcuts", "flags", "strings"};
   std::set<std::string> done;
   for (const char* name : kOrder) {
     const toml::node* n = root.get(name);
     if (!n) continue;
     done.insert(name);
-    if ((std::strcmp(name, "registry") == 0 || std::strcmp(name, "firewall") == 0) && n->is_array()) {
-      done.erase(name);  // handled as a list below
-      continue;
-    }
     ReadSection(ctx, name, *n, &plan, &seenFiles);
     sawStrings |= std::strcmp(name, "strings") == 0;
   }

@@ -61,8 +61,9 @@ RuntimeLayout InspectRuntime(const std::string& rt) {
   l.sectionAlignment = pkg::LoadU32(opt + kOptSectionAlignment);
   l.fileAlignment = pkg::LoadU32(opt + kOptFileAlignment);
   if (l.fileAlignment == 0 || l.sectionAlignment < l.fileAlignment) Bad("odd section alignment");
-  if (sections + 1 > pkg::kMaxSectionCount) Bad("too many sections");
-  if (sections + 1 < pkg::kMinSectionCount) Bad("too few sections for an installer runtime");
+  const uint32_t withSetup = sections + 1u;
+  if (withSetup > pkg::kMaxSectionCount) Bad("too many sections");
+  if (withSetup < pkg::kMinSectionCount) Bad("too few sections for an installer runtime");
   if (pkg::LoadU32(opt + kOptDataDirectories + 8 * kSecurityDirectory + 4) != 0)
     Bad("the runtime is signed; sign the installer after building it instead");
   // The new header must fit before the first section's data.

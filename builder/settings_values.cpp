@@ -199,3 +199,9 @@ std::vector<FieldValue> SettingsRows(const PackageSettings& s) {
   }
   return rows;
 }
+
+bool HasSettingsBinding(const char* row) {
+  for (const Binding& b : kBindings)
+    if (std::strcmp(b.row, row) == 0) return true;
+  return false;
+}

@@ -22,3 +22,5 @@ struct FieldValue {
 
 // Row i of the result belongs to pkg::kSettingsFields[i].
 std::vector<FieldValue> SettingsRows(const PackageSettings& s);
+// False for a row of the format's table that the builder does not fill.
+bool HasSettingsBinding(const char* row);

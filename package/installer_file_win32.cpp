@@ -42,4 +42,13 @@ bool LoadedImageMapper::Map(const SectionLocation& location, const uint8_t*& byt
     return false;
 }
 
+void LoadOwnPackage(InstallerPackage& installer, void* ownFileHandle, SettingsObserver* observer) {
+    // The data area is read from these for the whole run.
+    static HandleByteSource source(nullptr);
+    static LoadedImageMapper mapper(nullptr);
+    source = HandleByteSource(ownFileHandle);
+    mapper = LoadedImageMapper(GetModuleHandleW(nullptr));
+    LoadInstallerPackage(installer, source, mapper, observer);
+}
+
 }  // namespace pkg

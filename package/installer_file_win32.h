@@ -3,6 +3,7 @@
 // The installer's own file and loaded image as the package reader sees them.
 
 #include "package/byte_source.h"
+#include "package/installer_package.h"
 #include "package/package_reader.h"
 
 namespace pkg {
@@ -28,5 +29,9 @@ public:
 private:
     const uint8_t* base_;
 };
+
+// Start-up step 11 on Windows: the package of the program's own file (open for
+// reading, kept open for the run) and its loaded image. Returns only on success.
+void LoadOwnPackage(InstallerPackage& installer, void* ownFileHandle, SettingsObserver* observer);
 
 }  // namespace pkg

@@ -151,15 +151,15 @@ TEST(FatalDeath, NoDisplayStillExitsWithOne) {
 }
 
 TEST(FatalDeath, WidePath) {
-    probe::Expect("caf\xe9 \xe2\x82\xac ?");
+    // The wide display gets the UTF-16 text (the probe compares it as UTF-8).
+    probe::Expect("caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad");
     SetFatalDisplayW(probe::ShowWide);
     EXPECT_EXIT(
         {
             AddOnFatal(ShowOnFatal); // not run for wide messages
             FatalW(WSTR("caf\u00e9 \u20ac \u4e2d"));
         },
-        testing::ExitedWithCode(1),
-                "^WIDE:FATAL-MISMATCH<caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad>$");
+        testing::ExitedWithCode(1), "^WIDE:FATAL-MATCH$");
     // Without a wide display the narrow one gets the ANSI text, '?' for the rest.
     SetFatalDisplayW(nullptr);
     probe::Expect("caf\xe9 \x80 ?");

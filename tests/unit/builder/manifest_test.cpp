@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "builder/manifest.h"
+#include "builder_fixture.h"
+
+namespace {
+
+using builder_test::ScratchDir;
+
+struct BadManifest {
+  const char* text;
+  const char* where;  // "file:line" the message must start with
+  const char* key;    // the key it must name
+};
+
+// Each row is a mistake a publisher can make; the message must point at it.
+const BadManifest kBadManifests[] = {
+    {"[product]\nname = \"A\"\nversion = 3\n", ":3:", "product.version"},
+    {"[product]\nname = \"A\"\nnmae = \"B\"\n", ":3:", "product.nmae"},
+    {"[product]\nversion = \"1\"\n", ":", "product.name"},
+    {"[product]\nname = \"A\"\nbitness = \"128\"\n", ":3:", "product.bitness"},
+    {"[product]\nname = \"A\"\n[window]\npicture_size = 101\n", ":4:", "window.picture_size"},
+    {"[product]\nname = \"A\"\n[window]\ntop_colour = \"blue\"\n", ":4:", "window.top_colour"},
+    {"[product]\nname = \"A\"\n[flags]\nno_such_flag = true\n", ":4:", "flags.no_such_flag"},
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"missing\"\n", ":5:", "files[0].source"},
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"f.txt\"\nkind = 3\n", ":6:", "files[0].kind"},
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"f.txt\"\novrwrite = \"never\"\n", ":6:", "files[0].ovrwrite"},
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"f.txt\"\n\n[[files]]\nsource = \"*.txt\"\n", ":8:", "files[1].source"},
+    {"[product]\nname = \"A\"\n[package]\nprotection = \"cipher\"\ncipher_key = \"12\"\n", ":5:", "package.cipher_key"},
+    {"[product]\nname = \"A\"\n[strings]\nlanguages = [\"English\"]\n[strings.Deutsch]\n1 = \"x\"\n", ":5:", "strings.Deutsch"},
+    {"[product]\nname = \"\xE2\x82\xAC\xE4\xB8\xAD\"\n", ":2:", "product.name"},  // CJK is not in code page 1252
+    {"[product]\nname = \"A\"\n[install]\npassword = \"" "0123456789012345678901234567890123456789012345678901234567890123456789" "\"\n", ":", "install.password"},
+    {"[product\nname = \"A\"\n", ":1:", "syntax"},
+    {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},
+};
+
+TEST(ManifestErrors, NameFileLineAndKey) {
+  ScratchDir dir("errors");
+  dir.Write("f.txt", "x");
+  const std::string manifest = (dir.path() / "setup.toml").string();
+  for (const BadManifest& bad : kBadManifests) {
+    SCOPED_TRACE(bad.text);
+    try {
+      LoadManifestText(bad.text, manifest);
+      ADD_FAILURE() << "accepted";
+    } catch (const ManifestError& e) {
+      std::string m = e.what();
+      EXPECT_EQ(m.rfind(manifest + bad.where, 0), 0u) << m;
+      EXPECT_NE(m.find(std::string(": ") + bad.key + ": "), std::string::npos) << m;
+    }
+  }
+}
+
+TEST(Manifest, TenLinesMakeACompletePlan) {
+  ScratchDir dir("minimal");
+  dir.Write("app/bin/app.exe", "MZ");
+  dir.Write("app/readme.txt", "hello");
+  BuildPlan plan = LoadManifestText(
+      "[product]\nname = \"Demo\"\nversion = \"1.0\"\n[[files]]\nsource = \"app\"\n",
+      (dir.path() / "m.toml").string());
+  const PackageSettings& s = plan.settings;
+  EXPECT_EQ(s.productName, "Demo");
+  EXPECT_EQ(s.taskbarText, "Demo");
+  ASSERT_EQ(s.languages.size(), 1u);
+  EXPECT_EQ(s.languages[0], u"English");
+  ASSERT_GE(s.strings.size(), 107u);
+  for (int number : {0, 1, 13, 21, 48, 49, 55, 65, 79, 80, 98, 100, 101, 106})
+    EXPECT_FALSE(s.strings[number][0].empty()) << number;
+  EXPECT_NE(s.strings[13][0].find(u"%d"), std::u16string::npos);
+  EXPECT_TRUE(s.productFlags & 0x4);           // uninstaller
+  EXPECT_TRUE(s.productFlags & 0x20);          // compressed chunks
+  EXPECT_TRUE(plan.options.productFlags2 & 0x20);  // uninstaller image
+  ASSERT_EQ(plan.files.size(), 2u);
+  // Sorted by path, backslashes, the source's modification time.
+  EXPECT_EQ(plan.files[0].name, "bin\\app.exe");
+  EXPECT_EQ(plan.files[1].name, "readme.txt");
+  EXPECT_NE(plan.files[0].time.month, 0);
+  EXPECT_EQ(plan.files[0].attributes, -1);
+}
+
+TEST(Manifest, FileEntriesCarryEveryRecordField) {
+  ScratchDir dir("records");
+  dir.Write("fonts/Demo Sans.ttf", "font");
+  dir.Write("lib/x/a.dll", "a");
+  dir.Write("lib/y.dll", "b");
+  dir.Write("lib/skip.pdb", "c");
+  dir.Write("pkg.msi", "msi");
+  BuildPlan plan = LoadManifestText(R"TOML(
+[product]
+name = "Demo"
+[[files]]
+source = "fonts/*.ttf"
+kind = "font"
+label = "Demo Sans (TrueType)"
+overwrite = "unless-newer"
+permanent = true
+[[files]]
+source = "lib/**/*.dll"
+folder = "%CommonFiles%\\Demo"
+attributes = ["readonly", "hidden"]
+time = 2024-05-01T12:30:15+02:00
+desktop_shortcut = true
+shortcut_icon = "%InstallDir%\\demo.ico"
+arguments = "/quiet"
+working_folder = "%InstallDir%"
+[[files]]
+source = "pkg.msi"
+kind = "msi"
+ui_level = 3
+msi_remove = true
+uninstall_folder = true
+destination = "setup"
+)TOML", (dir.path() / "m.toml").string());
+  ASSERT_EQ(plan.files.size(), 4u);
+  const FileEntry& font = plan.files[0];
+  EXPECT_EQ(font.kind, 4u);
+  EXPECT_EQ(font.flags, 0x10u | 0x20u);
+  EXPECT_EQ(font.label, "Demo Sans (TrueType)");
+  const FileEntry& a = plan.files[1];
+  EXPECT_EQ(a.name, "x\\a.dll");
+  EXPECT_EQ(a.subfolder, "%CommonFiles%\\Demo\\x\\");
+  EXPECT_EQ(a.attributes, 0x3);
+  EXPECT_EQ(a.flags, 0x1u);
+  EXPECT_EQ(a.time, (PackageDateTime{2024, 5, 1, 10, 30, 15}));
+  EXPECT_EQ(a.shortcutIcon, "%InstallDir%\\demo.ico");
+  EXPECT_EQ(a.arguments, "/quiet");
+  EXPECT_EQ(plan.files[2].subfolder, "%CommonFiles%\\Demo\\");
+  const FileEntry& msi = plan.files[3];
+  EXPECT_EQ(msi.kind, 11u);
+  EXPECT_EQ(msi.uiLevel, 3);
+  EXPECT_EQ(msi.flags, 0x80u | 0x40u);
+  EXPECT_EQ(msi.name, "setup\\pkg.msi");
+}
+
+TEST(Manifest, NonAsciiNamesUseTheUtf8PathForm) {
+  ScratchDir dir("unicode");
+  dir.Write(u8"data/\u00fcber \u4e2d.txt", "x");
+  BuildPlan plan = LoadManifestText("[product]\nname = \"Caf\xC3\xA9\"\n[[files]]\nsource = \"data\"\n",
+                                    (dir.path() / "m.toml").string());
+  EXPECT_EQ(plan.settings.productName, "Caf\xE9");  // code page 1252
+  ASSERT_EQ(plan.files.size(), 1u);
+  EXPECT_EQ(plan.files[0].name, "|\xC3\xBC" "ber \xE4\xB8\xAD.txt");
+}
+
+TEST(Manifest, StringsPerLanguageFallBackToEnglish) {
+  ScratchDir dir("strings");
+  BuildPlan plan = LoadManifestText(R"TOML(
+[product]
+name = "Demo"
+[strings]
+languages = ["English", "Deutsch"]
+1 = "Hello <product>"
+[strings.Deutsch]
+1 = "Hallo <product>"
+200 = "Extra"
+)TOML", (dir.path() / "m.toml").string());
+  const PackageSettings& s = plan.settings;
+  ASSERT_EQ(s.languages.size(), 2u);
+  EXPECT_EQ(s.strings[1][0], u"Hello <product>");
+  EXPECT_EQ(s.strings[1][1], u"Hallo <product>");
+  EXPECT_EQ(s.strings[49][1], s.strings[49][0]);  // untranslated: English
+  ASSERT_EQ(s.strings.size(), 201u);
+  EXPECT_EQ(s.strings[200][1], u"Extra");
+  EXPECT_EQ(s.strings[200][0], u"");
+}
+
+}  // namespace
