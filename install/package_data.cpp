@@ -2,47 +2,32 @@
 
 #include "install/session_values.h"
 #include "package/corrupt_report.h"
-#include "package/package_reader.h"
+#include "package/installer_package.h"
 
 namespace {
 
-// Item-stream bytes left after the last record, and data-area bytes no chunk
-// consumed: either means the package holds more than its records.
+// Data-area bytes no chunk took, and decoded item-stream bytes no record
+// took: either means the package holds more than its records say.
 constexpr int kCodeDataLeftUnread = 80;
 constexpr int kCodeBufferedDataLeft = 83;
 
-pkg::DataArea& Data() {
-    static pkg::DataArea data;
-    return data;
-}
-
 }  // namespace
 
-void OpenDataArea() {
-    int status = pkg::OpenDataArea(SessionPackage(), Settings(), Data());
-    if (status != 0) {
-        int32_t length = 0;
-        int64_t position = 0;
-        Data().FailedRead(length, position);
-        pkg::ReportPackageFault(status, nullptr, length, position);
-    }
-}
+void OpenDataArea() { pkg::OpenPackageData(SessionInstaller()); }
 
 void VerifyDataArea() {
     // The data-area checksum is verified while the area is opened; the
     // status texts around it keep their order for the user.
 }
 
-int PackageFileCount() { return SessionPackage().header.fileCount; }
+int PackageFileCount() { return SessionInstaller().FileCount(); }
 
-void NextFileRecord(pkg::FileRecord& record) {
-    int status = Data().Next(record);
-    if (status != 0) pkg::ReportPackageFault(status);
-}
+void NextFileRecord(pkg::FileRecord& record) { pkg::NextFileRecord(SessionInstaller(), record); }
 
 void CheckDataAreaConsumed() {
-    if (Data().UnreadBytes() != 0) pkg::ReportCorruptPackage(kCodeDataLeftUnread);
-    if (Data().BufferedBytes() != 0) pkg::ReportCorruptPackage(kCodeBufferedDataLeft);
+    const pkg::DataArea& data = SessionInstaller().data;
+    if (data.UnreadBytes() != 0) pkg::ReportCorruptPackage(kCodeDataLeftUnread);
+    if (data.BufferedBytes() != 0) pkg::ReportCorruptPackage(kCodeBufferedDataLeft);
 }
 
-void CloseDataArea() { Data().Close(); }
+void CloseDataArea() { pkg::ClosePackageData(SessionInstaller()); }

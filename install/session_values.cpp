@@ -15,16 +15,16 @@ void SetPath(String& narrow, String& wide, const String& value) {
 
 }  // namespace
 
-const pkg::PackageSettings& Settings() { return gSession.settings; }
-const pkg::SetupPackage& SessionPackage() { return gSession.package; }
+pkg::InstallerPackage& SessionInstaller() { return gSession.installer; }
+const pkg::PackageSettings& Settings() { return gSession.installer.settings; }
 
 bool AutomaticMode() { return gSession.automaticMode; }
-uint64_t& ProductFlags() { return gSession.settings.productFlags; }
-uint32_t& ProductFlags2() { return gSession.ProductFlags2; }
-bool HasProductFlag(uint64_t bit) { return (gSession.settings.productFlags & bit) != 0; }
+uint64_t& ProductFlags() { return gSession.installer.settings.productFlags; }
+uint32_t& ProductFlags2() { return gSession.installer.package.header.productFlags2; }
+bool HasProductFlag(uint64_t bit) { return (gSession.installer.settings.productFlags & bit) != 0; }
 
 const String& ProductNameA() { return gSession.ProductNameA; }
-const String& VersionA() { return gSession.settings.productVersion; }
+const String& VersionA() { return gSession.installer.settings.productVersion; }
 const String& InstallDirA() { return gSession.InstallDirA; }
 const String& InstallDirW() { return gSession.InstallDir; }
 const String& SharedDirA() { return gSession.SharedDirA; }
@@ -47,14 +47,14 @@ void RestoreFileRedirection() {
 
 int64_t& RequiredSpaceBytes() { return gSession.requiredSpace; }
 int64_t UninstallerImageSize() { return gSession.uninstallerImageSize; }
-int FileCount() { return gSession.package.header.fileCount; }
-uint32_t PackageFileSize(int index) { return gSession.package.header.FileSize(index); }
+int FileCount() { return gSession.installer.package.header.fileCount; }
+uint32_t PackageFileSize(int index) { return gSession.installer.package.header.FileSize(index); }
 
-String LanguageString(int number) { return gSession.settings.strings.Get(number, gSession.settings.languageIndex); }
+String LanguageString(int number) { return gSession.installer.settings.strings.Get(number, gSession.installer.settings.languageIndex); }
 String LanguageStringAnsi(int number) {
-    return gSession.settings.strings.GetAnsi(number, gSession.settings.languageIndex);
+    return gSession.installer.settings.strings.GetAnsi(number, gSession.installer.settings.languageIndex);
 }
-void ReplacePlaceholdersW(String& wide) { gSession.settings.strings.ReplacePlaceholders(wide); }
+void ReplacePlaceholdersW(String& wide) { gSession.installer.settings.strings.ReplacePlaceholders(wide); }
 
 void ExpandSessionVariables(String& narrow) {
     FolderVariables variables;
@@ -62,8 +62,8 @@ void ExpandSessionVariables(String& narrow) {
     variables.installDirA = gSession.InstallDirA;
     variables.productNameW = gSession.ProductName;
     variables.productNameA = gSession.ProductNameA;
-    gSession.settings.productVersion.ToWide(variables.versionW);
-    variables.versionA = gSession.settings.productVersion;
+    gSession.installer.settings.productVersion.ToWide(variables.versionW);
+    variables.versionA = gSession.installer.settings.productVersion;
     variables.oldVersionW = gSession.OldVersion;
     variables.oldVersionA = gSession.OldVersionA;
     variables.sharedDirW = gSession.SharedDir;
@@ -72,8 +72,8 @@ void ExpandSessionVariables(String& narrow) {
     variables.uninstallDirA = gSession.UninstallDirA;
     variables.startMenuFolderW = gSession.startMenuFolder;
     gSession.startMenuFolder.ToNarrow(variables.startMenuFolderA);
-    variables.startMenuAllUsers = gSession.settings.shortcutMode == 1;
-    variables.product64 = gSession.settings.bitness == 1;
+    variables.startMenuAllUsers = gSession.installer.settings.shortcutMode == 1;
+    variables.product64 = gSession.installer.settings.bitness == 1;
     variables.Expand(narrow);
 }
 

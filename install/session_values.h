@@ -7,12 +7,12 @@
 #include <stdint.h>
 
 #include "base/fr_core.h"
-#include "package/package_reader.h"
+#include "package/installer_package.h"
 #include "package/settings.h"
 
 const pkg::PackageSettings& Settings();
-// The package as start-up opened it (header, section, data offset).
-const pkg::SetupPackage& SessionPackage();
+// The package as start-up opened it: header, settings, data area.
+pkg::InstallerPackage& SessionInstaller();
 
 bool AutomaticMode();
 uint64_t& ProductFlags();
