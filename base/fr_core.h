@@ -9,3 +9,8 @@
 #include "base/string.h"
 #include "base/containers.h"
 #include "base/wildcard.h"
+#include "base/app_name.h"
+#include "base/datetime.h"
+#include "base/elapsed_time.h"
+#include "base/number_words.h"
+#include "base/sysinfo.h"

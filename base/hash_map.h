@@ -37,7 +37,10 @@ template <typename K, typename V> class HashMap {
 
     // A table of floor((expected + 1) * 1.25) chains.
     explicit HashMap(int expected = 16) { chains_.SetCount(TableSizeFor(expected)); }
-    HashMap(const HashMap& other) : HashMap(other.chains_.Count()) { CopyFrom(other); }
+    HashMap(const HashMap& other) {
+        chains_.SetCount(other.chains_.Count());
+        CopyFrom(other);
+    }
     HashMap& operator=(const HashMap& other) {
         if (this != &other) {
             Clear();
@@ -141,8 +144,6 @@ template <typename K, typename V> class HashMap {
         if (n == size) return;
         Vector<Chain> fresh;
         fresh.SetCount(TableSizeFor(n));
-        Chain* old = chains_.Data();
-        (void)old;
         Entry* e = oldest_;
         newest_ = oldest_ = nullptr;
         while (e) {
@@ -158,7 +159,7 @@ template <typename K, typename V> class HashMap {
     }
 
     static int TableSizeFor(int expected) {
-        int64_t n = (int64_t)((expected + 1) * 1.25);
+        int64_t n = (int64_t)(((double)expected + 1) * 1.25);
         return n < 0 ? 0 : n > 0x7FFFFFF ? 0x7FFFFFF : (int)n;
     }
 

@@ -1,11 +1,13 @@
 // Linux implementation of the platform seam. Code pages 1252 (also the ANSI
 // code page), 65001, and the refusals of 1200/1201 behave as Win32 does,
-// including the error codes, so the core's retry and failure paths run the same
-// way on both trees. Not emulated: best-fit mapping and WC_COMPOSITECHECK
-// composition (characters outside 1252 become the default character), and the
-// linguistic order of CompareStringW (the host compares case-folded code units).
+// including the error codes, best-fit mapping and WC_COMPOSITECHECK, so the
+// core's retry and failure paths run the same way on both trees. The invariant
+// case-insensitive compare follows the system's string sort for Latin text
+// (symbols, digits, letters, accents last); other scripts compare by code.
 
 #include "base/platform.h"
+
+#include "base/cp1252_tables_host.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,7 +42,8 @@ int Decode1252Byte(unsigned char c) {
     return (c >= 0x80 && c < 0xA0) ? k1252High[c - 0x80] : c;
 }
 
-int Encode1252(uint32_t cp) {
+// The byte for cp, exact or (when allowed) best fit; -1 when there is none.
+int Encode1252(uint32_t cp, bool bestFit) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
         return (int)cp;
     }
@@ -49,7 +52,26 @@ int Encode1252(uint32_t cp) {
             return 0x80 + i;
         }
     }
+    for (int lo = 0, hi = kBestFit1252Count - 1; bestFit && lo <= hi;) {
+        int mid = (lo + hi) / 2;
+        if (kBestFit1252[mid][0] == cp) return kBestFit1252[mid][1];
+        if (kBestFit1252[mid][0] < cp) lo = mid + 1;
+        else hi = mid - 1;
+    }
     return -1;
+}
+
+// The precomposed character of base + combining mark, or 0.
+uint32_t Compose1252(uint32_t base, uint32_t mark) {
+    uint32_t key = (base << 16) | mark;
+    for (int lo = 0, hi = kCompose1252Count - 1; lo <= hi;) {
+        int mid = (lo + hi) / 2;
+        uint32_t k = ((uint32_t)kCompose1252[mid][0] << 16) | kCompose1252[mid][1];
+        if (k == key) return kCompose1252[mid][2];
+        if (k < key) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return 0;
 }
 
 // Decodes one UTF-8 sequence at s[i]; an ill-formed one yields -1 and consumes
@@ -188,7 +210,18 @@ int WideToMultiByte(int codePage, unsigned flags, const wchar16* src, int srcCou
             lone = true;
         }
         if (codePage == kCpWindows1252) {
-            int b = lone ? -1 : Encode1252(u);
+            bool bestFit = !(flags & kWcNoBestFitChars);
+            if ((flags & kWcCompositeCheck) && i + 1 < count) {
+                // A pair composes when the code page can write the result.
+                uint32_t composed = Compose1252(u, (uint16_t)src[i + 1]);
+                int b = composed ? Encode1252(composed, bestFit) : -1;
+                if (b >= 0) {
+                    put((unsigned char)b);
+                    i++;
+                    continue;
+                }
+            }
+            int b = lone ? -1 : Encode1252(u, bestFit);
             if (b < 0) {
                 used = true;
                 b = (unsigned char)fallback;
@@ -248,6 +281,75 @@ uint32_t FoldUpper(uint32_t c) {
     return c == 0xFF ? 0x178 : c;
 }
 
+bool IsCombining(uint32_t c) {
+    return c >= 0x300 && c < 0x370;
+}
+
+// The order of the invariant string sort, approximated: symbols, then digits,
+// then letters by their base letter (accents decide only between otherwise
+// equal texts, unaccented first; a combining mark counts as the accent of the
+// character before it), then everything else by code. Case is ignored.
+struct Collator {
+    const wchar16* s;
+    int n;
+    int i = 0;
+    uint32_t pending = 0; // second letter of an expansion such as "AE"
+
+    static void Decompose(uint32_t& c, uint32_t& accent) {
+        for (bool found = true; found;) {
+            found = false;
+            for (int k = 0; k < kCompose1252Count; k++) {
+                if (kCompose1252[k][2] == c) {
+                    c = kCompose1252[k][0];
+                    accent = accent * 0x400 + kCompose1252[k][1];
+                    found = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    bool Next(uint32_t& primary, uint32_t& secondary) {
+        if (pending) {
+            primary = pending, secondary = 0, pending = 0;
+            return true;
+        }
+        if (i >= n) return false;
+        uint32_t c = (uint16_t)s[i++], accent = 0;
+        Decompose(c, accent);
+        while (i < n && IsCombining((uint16_t)s[i])) accent = accent * 0x400 + (uint16_t)s[i++];
+        c = FoldUpper(c);
+        secondary = accent;
+        const uint32_t kSymbol = 0x10000, kDigit = 0x20000, kLetter = 0x30000, kOther = 0x40000;
+        if (c == 0xC6 || c == 0x152 || c == 0xDF) { // Æ Œ ß expand
+            primary = kLetter + (c == 0xC6 ? 'A' : c == 0x152 ? 'O' : 'S');
+            pending = kLetter + (c == 0xDF ? 'S' : 'E');
+        } else if (c >= 'A' && c <= 'Z') {
+            primary = kLetter + c;
+        } else if (c >= 0xC0 && c <= 0x24F && c != 0xD7) {
+            primary = kLetter + 0x100 + c; // letters without a decomposition
+        } else if (c >= '0' && c <= '9') {
+            primary = kDigit + c;
+        } else if (c < 0xC0) {
+            primary = kSymbol + c;
+        } else {
+            primary = kOther + c;
+        }
+        return true;
+    }
+};
+
+int CompareLevel(const wchar16* a, int aCount, const wchar16* b, int bCount, bool accents) {
+    Collator x{a, aCount}, y{b, bCount};
+    for (;;) {
+        uint32_t px, sx, py, sy;
+        bool hx = x.Next(px, sx), hy = y.Next(py, sy);
+        if (!hx || !hy) return hx ? 1 : hy ? -1 : 0;
+        uint32_t vx = accents ? sx : px, vy = accents ? sy : py;
+        if (vx != vy) return vx < vy ? -1 : 1;
+    }
+}
+
 } // namespace
 
 int CompareInvariantIgnoreCase(const wchar16* a, int aCount, const wchar16* b, int bCount) {
@@ -256,13 +358,8 @@ int CompareInvariantIgnoreCase(const wchar16* a, int aCount, const wchar16* b, i
     if (!b) b = kEmpty, bCount = 0;
     if (aCount < 0) for (aCount = 0; a[aCount]; aCount++) {}
     if (bCount < 0) for (bCount = 0; b[bCount]; bCount++) {}
-    for (int i = 0; i < aCount && i < bCount; i++) {
-        uint32_t x = FoldUpper((uint16_t)a[i]), y = FoldUpper((uint16_t)b[i]);
-        if (x != y) {
-            return x < y ? -1 : 1;
-        }
-    }
-    return aCount < bCount ? -1 : aCount > bCount ? 1 : 0;
+    int r = CompareLevel(a, aCount, b, bCount, false);
+    return r ? r : CompareLevel(a, aCount, b, bCount, true);
 }
 
 void ShowFatalMessage(const wchar16* text, const wchar16* caption) {

@@ -172,11 +172,10 @@ template <typename C> void EmitPiece(Vector<String>& out, const C* start, int n,
                                      int* added) {
     String piece;
     piece.AssignBytes(start, n * StringOps<C>::kUnit);
-    const C* noSet = nullptr;
     auto trim = [&] {
         if (options & kSplitTrim) {
             if (sizeof(C) == 1) piece.Trim();
-            else piece.TrimW((const wchar16*)noSet);
+            else piece.TrimW();
         }
     };
     trim();

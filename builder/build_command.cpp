@@ -42,13 +42,17 @@ std::string FindRuntime(const std::string& selfPath) {
 
 }  // namespace
 
-std::string MakeInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats) {
+Installer AssembleInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats) {
   RuntimeLayout layout = InspectRuntime(runtime);
   // Data read from the file runs to the end of the installer, so the package
   // itself must end on the section alignment; otherwise the section is padded.
   const bool fromFile = plan.settings.dataFromFile != 0;
-  std::string package = BuildPackage(plan, fromFile ? layout.sectionAlignment : 0, stats);
+  Package package = BuildPackage(plan, fromFile ? layout.sectionAlignment : 0, stats);
   return AppendSetupSection(runtime, std::move(package), !fromFile);
+}
+
+std::string MakeInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats) {
+  return AssembleInstaller(plan, runtime, stats).Join();
 }
 
 BuildResult RunBuild(const BuildRequest& request) {
@@ -59,7 +63,7 @@ BuildResult RunBuild(const BuildRequest& request) {
                                                : FindRuntime(request.selfPath);
   result.output = !request.output.empty() ? request.output : plan.outputPath;
   if (result.output.empty()) throw std::runtime_error("no output file: give -o PATH or package.output");
-  std::string installer = MakeInstaller(plan, ReadFile(result.runtime), &result.stats);
+  Installer installer = AssembleInstaller(plan, ReadFile(result.runtime), &result.stats);
 
   // Written beside the target and renamed, so a failed build never leaves a
   // truncated installer under the real name.
@@ -69,7 +73,7 @@ BuildResult RunBuild(const BuildRequest& request) {
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
     if (!f) throw std::runtime_error("cannot write " + temp.u8string());
-    f.write(installer.data(), static_cast<std::streamsize>(installer.size()));
+    installer.WriteTo(f);
     f.close();
     if (!f) throw std::runtime_error("cannot write " + temp.u8string());
   }
@@ -79,7 +83,7 @@ BuildResult RunBuild(const BuildRequest& request) {
     fs::remove(temp, ec);
     throw std::runtime_error("cannot write " + result.output);
   }
-  result.installerBytes = installer.size();
+  result.installerBytes = installer.Size();
   result.files = plan.files.size();
   return result;
 }

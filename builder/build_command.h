@@ -2,7 +2,9 @@
 // `keelhold-build build`: manifest in, installer out.
 #include <string>
 
+#include "builder/manifest.h"
 #include "builder/package_writer.h"
+#include "builder/pe_image.h"
 
 struct BuildRequest {
   std::string manifest;
@@ -22,5 +24,7 @@ struct BuildResult {
 // Throws ManifestError or std::runtime_error.
 BuildResult RunBuild(const BuildRequest& request);
 
-// The installer's bytes for a loaded plan and runtime image (no file output).
-std::string MakeInstaller(const struct BuildPlan& plan, const std::string& runtime, PackageStats* stats);
+// The installer for a loaded plan and runtime image, in pieces (RunBuild
+// writes them), or joined into one string (tests).
+Installer AssembleInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats);
+std::string MakeInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats);

@@ -379,6 +379,12 @@ void ReadPackage(TableReader& r, BuildPlan* plan) {
     r.Error(*keyNode, "cipher_key", "given without protection = \"cipher\"");
   }
   ApplyKey(r, "data_from_file", *FindManifestKey("package.data_from_file"), &plan->settings);
+  // Data read from the file runs to the end of the installer, so the package
+  // must end on the section alignment; every enciphered part is a multiple of
+  // 8 bytes behind an odd-sized header, so no padding can get it there.
+  if (plan->settings.dataFromFile && o.cipher)
+    r.Error(*r.table().get("data_from_file"), "data_from_file",
+            "cannot be combined with protection = \"cipher\"");
 }
 
 // [strings]: languages, texts for every language, and [strings.<language>].

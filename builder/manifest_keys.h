@@ -29,6 +29,7 @@ struct EnumName {
 
 struct ManifestKey {
   const char* key;  // "section.name"
+  const char* row;  // the row of the format's field table it fills
   int field;        // settings field number, for the reference
   KeyKind kind;
   void* (*ref)(PackageSettings&);

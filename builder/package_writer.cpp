@@ -201,7 +201,20 @@ std::string EncodeFileRecord(const FileEntry& entry, const std::string& content)
   return r;
 }
 
-std::string BuildPackage(const BuildPlan& plan, uint32_t alignment, PackageStats* stats) {
+uint64_t Package::Size() const {
+  uint64_t n = 0;
+  for (const std::string& p : pieces) n += p.size();
+  return n;
+}
+
+std::string Package::Join() const {
+  std::string all;
+  all.reserve(Size());
+  for (const std::string& p : pieces) all += p;
+  return all;
+}
+
+Package BuildPackage(const BuildPlan& plan, uint32_t alignment, PackageStats* stats) {
   const PackageOptions& o = plan.options;
   if (plan.files.size() > 0x7FFFFFFF) throw std::runtime_error("too many files");
   std::unique_ptr<pkg::Blowfish> cipher;
@@ -212,15 +225,23 @@ std::string BuildPackage(const BuildPlan& plan, uint32_t alignment, PackageStats
   for (const FileEntry& e : plan.files) StreamRecord(e, &pipe, stats);
   stats->threads = pipe.threads();
   std::vector<std::string> chunks = pipe.Finish();
-  std::string data;
-  for (const std::string& c : chunks) {
-    AppendU32(&data, static_cast<uint32_t>(c.size()));
-    AppendU32(&data, pkg::PackageChecksum(U8p(c), c.size()));
-    data += c;
+  Package package;
+  package.pieces.emplace_back();  // the header and settings, below
+  pkg::ChecksumAccumulator dataSum;
+  uint64_t dataSize = 0;
+  for (std::string& c : chunks) {
+    std::string head;
+    AppendU32(&head, static_cast<uint32_t>(c.size()));
+    AppendU32(&head, pkg::PackageChecksum(U8p(c), c.size()));
+    dataSum.Add(U8p(head), head.size());
+    dataSum.Add(U8p(c), c.size());
+    dataSize += head.size() + c.size();
+    package.pieces.push_back(std::move(head));
+    package.pieces.push_back(std::move(c));
   }
   stats->chunks = chunks.size();
-  stats->dataBytes = data.size();
-  if (data.size() > 0x7FFFFFFF) throw std::runtime_error("the data area exceeds 2 GiB, the most a package holds");
+  stats->dataBytes = dataSize;
+  if (dataSize > 0x7FFFFFFF) throw std::runtime_error("the data area exceeds 2 GiB, the most a package holds");
 
   std::string plainSettings = EncodeSettings(SettingsRows(plan.settings));
   const uint32_t key = pkg::PackageChecksum(U8p(plainSettings), plainSettings.size());
@@ -233,23 +254,18 @@ std::string BuildPackage(const BuildPlan& plan, uint32_t alignment, PackageStats
   pkg::StoreU32(h + pkg::kOffProductFlags2, o.productFlags2);
   pkg::StoreU32(h + pkg::kOffSettingsKey, key);
   pkg::StoreU32(h + pkg::kOffFileCount, static_cast<uint32_t>(plan.files.size()));
-  pkg::StoreU32(h + pkg::kOffDataLength, static_cast<uint32_t>(data.size()));
-  pkg::StoreU32(h + pkg::kOffDataChecksum, pkg::PackageChecksum(U8p(data), data.size()));
+  pkg::StoreU32(h + pkg::kOffDataLength, static_cast<uint32_t>(dataSize));
+  pkg::StoreU32(h + pkg::kOffDataChecksum, dataSum.Finish());
   for (const FileEntry& e : plan.files) AppendU32(&header, static_cast<uint32_t>(e.size));
   if (o.cipher) header.append(reinterpret_cast<const char*>(o.cipherKey), pkg::kCipherKeySize);
 
-  auto storedSize = [&](size_t zlibBytes) {
-    return o.cipher ? pkg::EncipheredSize(zlibBytes) : zlibBytes;
-  };
+  // Zero bytes after the zlib stream are never inflated: they only move the
+  // end of the package onto the alignment. (The manifest refuses enciphered
+  // packages here: their parts are multiples of 8 bytes, the header is odd.)
   if (alignment > 1) {
-    // Zero bytes after the zlib stream are never inflated: they only move the
-    // end of the package onto the alignment.
-    size_t total = header.size() + storedSize(zipped.size()) + data.size();
-    while (total % alignment != 0) {
-      size_t pad = alignment - total % alignment;
-      zipped.append(o.cipher ? 1 : pad, '\0');
-      total = header.size() + storedSize(zipped.size()) + data.size();
-    }
+    if (o.cipher) throw std::runtime_error("an enciphered package cannot be aligned");
+    uint64_t total = header.size() + zipped.size() + dataSize;
+    zipped.append((alignment - total % alignment) % alignment, '\0');
   }
   std::string stored = o.cipher ? Encipher(*cipher, zipped) : zipped;
   if (!o.cipher) pkg::ApplyMask(reinterpret_cast<uint8_t*>(&stored[0]), stored.size(), key);
@@ -258,17 +274,13 @@ std::string BuildPackage(const BuildPlan& plan, uint32_t alignment, PackageStats
 
   h = reinterpret_cast<uint8_t*>(&header[0]);
   pkg::StoreU32(h + pkg::kOffSettingsSize, static_cast<uint32_t>(stored.size()));
-  uint64_t total = header.size() + stored.size() + data.size();
+  uint64_t total = header.size() + stored.size() + dataSize;
   if (total > 0x7FFFFFFF) throw std::runtime_error("the package exceeds 2 GiB");
   pkg::StoreU32(h + pkg::kOffPackageLength, static_cast<uint32_t>(total));
-  std::string package;
-  package.reserve(total);
-  package += header;
-  package += stored;
-  package += data;
+  package.pieces[0] = header + stored;
   return package;
 }
 
-void PatchImageChecksum(std::string* package, uint32_t checksum) {
-  pkg::StoreU32(reinterpret_cast<uint8_t*>(&(*package)[0]) + pkg::kOffImageChecksum, checksum);
+void PatchImageChecksum(Package* package, uint32_t checksum) {
+  pkg::StoreU32(reinterpret_cast<uint8_t*>(&package->pieces[0][0]) + pkg::kOffImageChecksum, checksum);
 }

@@ -28,19 +28,48 @@ uint32_t Align(uint64_t v, uint32_t a) { return static_cast<uint32_t>((v + a - 1
 const uint8_t* U8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 uint8_t* U8(std::string& s) { return reinterpret_cast<uint8_t*>(&s[0]); }
 
-// The standard PE file checksum: 16-bit one's-complement sum plus file length.
-uint32_t PeFileChecksum(const std::string& file, size_t checksumOffset) {
-  uint64_t sum = 0;
-  for (size_t i = 0; i < file.size(); i += 2) {
-    if (i == checksumOffset || i == checksumOffset + 2) continue;
-    uint32_t word = static_cast<uint8_t>(file[i]);
-    if (i + 1 < file.size()) word |= static_cast<uint32_t>(static_cast<uint8_t>(file[i + 1])) << 8;
-    sum += word;
-    sum = (sum & 0xFFFF) + (sum >> 16);
+// The standard PE file checksum: a 16-bit one's-complement sum of the file's
+// words (the checksum field counted as zero) plus the file length, taken over
+// the pieces as they will be written.
+class PeChecksum {
+ public:
+  explicit PeChecksum(uint64_t checksumOffset) : skip_(checksumOffset) {}
+  void Add(const char* data, size_t n) {
+    for (size_t i = 0; i < n; ++i, ++pos_) {
+      uint32_t b = static_cast<uint8_t>(data[i]);
+      if (pos_ >= skip_ && pos_ < skip_ + 4) b = 0;
+      if (pos_ % 2 == 0) {
+        low_ = b;
+      } else {
+        Fold(low_ | (b << 8));
+        low_ = 0;
+      }
+    }
   }
-  sum = (sum & 0xFFFF) + (sum >> 16);
-  return static_cast<uint32_t>(sum + file.size());
-}
+  void AddZeros(uint64_t n) {
+    // Zeros add nothing but their length; keep the word parity right.
+    if (n == 0) return;
+    if (pos_ % 2 == 1) {
+      Fold(low_);
+      low_ = 0;
+    }
+    pos_ += n;
+  }
+  uint32_t Finish() {
+    if (pos_ % 2 == 1) Fold(low_);
+    uint64_t s = (sum_ & 0xFFFF) + (sum_ >> 16);
+    s = (s & 0xFFFF) + (s >> 16);
+    return static_cast<uint32_t>(s + pos_);
+  }
+
+ private:
+  void Fold(uint32_t word) {
+    sum_ += word;
+    sum_ = (sum_ & 0xFFFF) + (sum_ >> 16);
+  }
+  uint64_t skip_, pos_ = 0, sum_ = 0;
+  uint32_t low_ = 0;
+};
 
 }  // namespace
 
@@ -80,7 +109,25 @@ RuntimeLayout InspectRuntime(const std::string& rt) {
   return l;
 }
 
-std::string AppendSetupSection(const std::string& runtime, std::string package, bool padSection) {
+std::string Installer::Join() const {
+  std::string all = prefix + package.Join();
+  all.append(tailPadding, '\0');
+  return all;
+}
+
+bool Installer::WriteTo(std::ostream& out) const {
+  out.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
+  for (const std::string& p : package.pieces) out.write(p.data(), static_cast<std::streamsize>(p.size()));
+  const std::string zeros(4096, '\0');
+  for (uint64_t left = tailPadding; left > 0;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+    out.write(zeros.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  return static_cast<bool>(out);
+}
+
+Installer AppendSetupSection(const std::string& runtime, Package package, bool padSection) {
   RuntimeLayout l = InspectRuntime(runtime);
   std::string out = runtime;
   uint8_t* pe = U8(out) + l.peOffset;
@@ -98,11 +145,12 @@ std::string AppendSetupSection(const std::string& runtime, std::string package, 
   const uint32_t rawOffset = Align(out.size(), l.fileAlignment);
   // A raw size that is a multiple of the section alignment lets the runtime
   // undo every size change exactly when it strips the section for the
-  // uninstaller (it subtracts the raw size from each).
-  const uint32_t rawSize = padSection ? Align(package.size(), l.sectionAlignment)
-                                      : static_cast<uint32_t>(package.size());
-  if (!padSection && rawSize % l.sectionAlignment != 0)
-    throw std::runtime_error("internal: unaligned package");
+  // uninstaller (it subtracts the raw size from each). Data read from the
+  // file must end the file, so there the package arrives aligned already.
+  const uint64_t packageSize = package.Size();
+  const uint32_t rawSize = padSection ? Align(packageSize, l.sectionAlignment)
+                                      : static_cast<uint32_t>(packageSize);
+  if (rawSize % l.sectionAlignment != 0) throw std::runtime_error("internal: unaligned package");
 
   uint8_t* e = U8(out) + table + sections * pkg::kSectionEntrySize;
   std::memset(e, 0, pkg::kSectionEntrySize);
@@ -120,12 +168,18 @@ std::string AppendSetupSection(const std::string& runtime, std::string package, 
   // The image checksum covers the final headers up to the package.
   const size_t from = l.peOffset + pkg::kPeChecksumStart;
   PatchImageChecksum(&package, pkg::PackageChecksum(U8(out) + from, out.size() - from));
-  out += package;
-  out.resize(uint64_t(rawOffset) + rawSize, '\0');
 
-  // Resizing moved the buffer: address the headers afresh.
+  Installer installer;
+  installer.tailPadding = rawSize - packageSize;
   const size_t checksumOffset = l.peOffset + 24 + kOptChecksum;
-  if (pkg::LoadU32(U8(out) + checksumOffset) != 0)
-    pkg::StoreU32(U8(out) + checksumOffset, PeFileChecksum(out, checksumOffset));
-  return out;
+  if (pkg::LoadU32(U8(out) + checksumOffset) != 0) {
+    PeChecksum sum(checksumOffset);
+    sum.Add(out.data(), out.size());
+    for (const std::string& p : package.pieces) sum.Add(p.data(), p.size());
+    sum.AddZeros(installer.tailPadding);
+    pkg::StoreU32(U8(out) + checksumOffset, sum.Finish());
+  }
+  installer.prefix = std::move(out);
+  installer.package = std::move(package);
+  return installer;
 }

@@ -135,6 +135,10 @@ int ReadClosingRules(StreamReader& in, const SettingsField& row, S& s) {
 }
 
 int ReadLanguageNames(StreamReader& in, const SettingsField&, S& s) {
+    // Every name and text takes at least its terminator: a block too short
+    // for them cannot hold the end mark either, and the table is not sized.
+    if ((uint64_t(s.stringCount) + 1) * s.languageCount * 2 > in.Remaining()) return kCorruptEndMark;
+    s.strings.Reset(int(s.languageCount), int(s.stringCount));
     for (uint32_t i = 0; i < s.languageCount; ++i) {
         String name;
         in.ReadWZString(name);
@@ -145,9 +149,6 @@ int ReadLanguageNames(StreamReader& in, const SettingsField&, S& s) {
 }
 
 int ReadStringTable(StreamReader& in, const SettingsField&, S& s) {
-    // Each text takes at least its terminator: a block too short for the
-    // table cannot hold the end mark either.
-    if (uint64_t(s.stringCount) * s.languageCount * 2 > in.Remaining()) return kCorruptEndMark;
     for (uint32_t n = 0; n < s.stringCount; ++n) {
         for (uint32_t l = 0; l < s.languageCount; ++l) {
             String text;
@@ -330,7 +331,6 @@ int FinishField(int number, const uint8_t* block, size_t length, uint32_t key, S
     switch (number) {
         case 11: SetTextPlaceholders(s); break;
         case 12: SetDescriptionPlaceholder(s); break;
-        case 77: s.strings.Reset(int(s.languageCount), int(s.stringCount)); break;
         case 80:
             s.strings.ReplacePlaceholders(s.caption);
             s.defaultTitle = s.strings.Get(kStringDefaultTitle, s.languageIndex);

@@ -237,6 +237,8 @@ TEST(HashMap, SortAndKeyKinds) {
     EXPECT_EQ(*small.Get(0xFFFFFFFFu), 7);
     HashMap<String, int> copy(map);
     EXPECT_EQ(copy.Count(), 4);
+    EXPECT_EQ(copy.TableSize(), map.TableSize());
+    EXPECT_STREQ(copy.First()->key.CStr(), "apple");
     EXPECT_EQ(*copy.Get(String("kiwi")), 3);
 }
 

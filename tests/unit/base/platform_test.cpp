@@ -107,6 +107,36 @@ TEST(Platform, WideToMultiByteResultsAndFailures) {
     EXPECT_EQ(LastError(), kErrorInsufficientBuffer);
 }
 
+TEST(Platform, BestFitAndCompositionOfWindows1252) {
+    struct Case {
+        const wchar16* src;
+        unsigned flags;
+        const char* bytes;
+        bool usedDefault;
+    } cases[] = {
+        {WSTR("\u0100\u0141\u03b1"), 0, "ALa", false},
+        {WSTR("\uff21\u2010\u2212"), kWcCompositeCheck, "A--", false},
+        {WSTR("\u0100"), kWcNoBestFitChars, "?", true},
+        {WSTR("e\u0301"), kWcCompositeCheck, "\xe9", false},
+        {WSTR("e\u0301"), kWcCompositeCheck | kWcNoBestFitChars, "\xe9", false},
+        {WSTR("e\u0301"), 0, "e\xb4", false},
+        {WSTR("A\u0304"), kWcCompositeCheck, "A", false},
+        {WSTR("A\u0304"), kWcCompositeCheck | kWcNoBestFitChars, "A?", true},
+        {WSTR("\u00fc\u0301"), kWcCompositeCheck, "u", false},
+        {WSTR("x\u0301"), kWcCompositeCheck, "x\xb4", false},
+        {WSTR("\u1e00"), 0, "?", true},
+        {WSTR("\u0080"), 0, "?", true},
+    };
+    for (const Case& c : cases) {
+        char out[16] = {0};
+        bool used = false;
+        int n = WideToMultiByte(kCpWindows1252, c.flags, c.src, -1, out, sizeof out, "?", &used);
+        EXPECT_EQ(n, (int)strlen(c.bytes) + 1) << c.bytes;
+        EXPECT_STREQ(out, c.bytes);
+        EXPECT_EQ(used, c.usedDefault) << c.bytes;
+    }
+}
+
 TEST(Platform, InvariantCaseInsensitiveCompare) {
     struct Case {
         const wchar16* a;
@@ -116,6 +146,14 @@ TEST(Platform, InvariantCaseInsensitiveCompare) {
         {WSTR("setup"), WSTR("SETUP"), 0},       {WSTR("abc"), WSTR("abd"), -1},
         {WSTR("abc"), WSTR("ab"), 1},            {WSTR(""), WSTR(""), 0},
         {WSTR("\u00e9t\u00e9"), WSTR("\u00c9T\u00c9"), 0}, {WSTR("Zeta"), WSTR("alpha"), 1},
+        // The string sort: symbols before digits before letters, accents last.
+        {WSTR("a_b"), WSTR("ab"), -1},           {WSTR("a-b"), WSTR("a_b"), -1},
+        {WSTR("co-op"), WSTR("coop"), -1},       {WSTR("a b"), WSTR("ab"), -1},
+        {WSTR("!"), WSTR("0"), -1},              {WSTR("0"), WSTR("a"), -1},
+        {WSTR("10"), WSTR("9"), -1},             {WSTR("~"), WSTR("!"), 1},
+        {WSTR("\u00e9"), WSTR("f"), -1},          {WSTR("\u00e9"), WSTR("e"), 1},
+        {WSTR("e"), WSTR("\u00c9"), -1},          {WSTR("a\u0301"), WSTR("\u00e1"), 0},
+        {WSTR("\u00e6"), WSTR("af"), -1},         {WSTR("a"), WSTR("aa"), -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareInvariantIgnoreCase(c.a, -1, c.b, -1), c.result);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace builder_test {
 
 // A PE32 image with four sections and room for more section headers: enough
@@ -41,11 +43,13 @@ inline std::string FakeRuntime() {
   return pe;
 }
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// A fresh folder under the system's temporary folder, removed afterwards; the
+// process id keeps test runs of several trees at once apart.
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() / ("kh-builder-" + name)) {
+      : path_(std::filesystem::temp_directory_path() /
+              ("kh-builder-" + name + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

@@ -32,6 +32,9 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[strings]\nlanguages = [\"English\"]\n[strings.Deutsch]\n1 = \"x\"\n", ":5:", "strings.Deutsch"},
     {"[product]\nname = \"\xE2\x82\xAC\xE4\xB8\xAD\"\n", ":2:", "product.name"},  // CJK is not in code page 1252
     {"[product]\nname = \"A\"\n[install]\npassword = \"" "0123456789012345678901234567890123456789012345678901234567890123456789" "\"\n", ":", "install.password"},
+    {"[product]\nname = \"A\"\n[package]\nprotection = \"cipher\"\ncipher_key = \"0011223344556677\"\ndata_from_file = true\n", ":6:", "package.data_from_file"},
+    {"[product]\nname = \"A\"\n[pages]\nlicences = [\"missing.txt\"]\n", ":4:", "pages.licences"},
+    {"[product]\nname = \"A\"\n[window]\npicture = \"f.txt\"\n", ":4:", "window.picture"},
     {"[product\nname = \"A\"\n", ":1:", "syntax"},
     {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},
 };

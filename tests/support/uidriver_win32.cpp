@@ -1,0 +1,699 @@
+// The UI driver: starts the program under test, records every top-level
+// window of its process tree as JSON lines, answers windows from a plan and
+// reports the program's full 32-bit exit code. Test support only, so it uses
+// the standard library freely.
+//
+//   uidriver.exe --transcript FILE --cmdline FILE [--plan FILE] [--shots DIR]
+//                [--timeout SECONDS] [--grace SECONDS] [--cwd DIR]
+//
+// The command line of the program comes from a UTF-8 file so that a test
+// controls every quote of it. Plan: one rule per line, tab-separated
+// key=value tokens (\t \n \r \\ escaped). Match keys: class, title (substring),
+// text (substring of the title or any control text), has_id; option: times.
+// Actions, run in order: type=ID:text, check=ID:0|1, pick=ID:item,
+// click=ID, close=1, shot=NAME, wait=MS. A message box that no rule matches
+// gets its default button.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kMessageBoxTextId = 0xFFFF;
+
+std::string ToUtf8(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring FromUtf8(const std::string& s) {
+    if (s.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), &w[0], n);
+    return w;
+}
+
+std::string JsonString(const std::wstring& w) {
+    std::string in = ToUtf8(w), out = "\"";
+    for (unsigned char c : in) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += (char)c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string* out) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    char buf[65536];
+    DWORD got = 0;
+    out->clear();
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out->append(buf, got);
+    CloseHandle(h);
+    return true;
+}
+
+class Transcript {
+  public:
+    bool Open(const std::wstring& path) {
+        file_ = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+        start_ = GetTickCount();
+        return file_ != INVALID_HANDLE_VALUE;
+    }
+    // body: the JSON members after "t" and "event", starting with a comma or empty.
+    void Write(const char* event, const std::string& body) {
+        std::string line = "{\"t\":" + std::to_string(GetTickCount() - start_) + ",\"event\":\"" + event + "\"" + body + "}\n";
+        DWORD written = 0;
+        WriteFile(file_, line.data(), (DWORD)line.size(), &written, nullptr);
+        FlushFileBuffers(file_);
+    }
+
+  private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    DWORD start_ = 0;
+};
+
+std::string HwndText(HWND h) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "\"0x%lx\"", (unsigned long)(ULONG_PTR)h);
+    return buf;
+}
+
+std::wstring ClassOf(HWND h) {
+    wchar_t buf[256];
+    int n = GetClassNameW(h, buf, 256);
+    return std::wstring(buf, n > 0 ? n : 0);
+}
+
+bool SendTimeout(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD_PTR* result) {
+    DWORD_PTR r = 0;
+    bool ok = SendMessageTimeoutW(h, msg, w, l, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &r) != 0;
+    if (result) *result = r;
+    return ok;
+}
+
+bool IsClass(const std::wstring& cls, const wchar_t* name) { return lstrcmpiW(cls.c_str(), name) == 0; }
+bool IsEditClass(const std::wstring& cls) {
+    return IsClass(cls, L"Edit") || cls.find(L"RichEdit") != std::wstring::npos || cls.find(L"RICHEDIT") != std::wstring::npos;
+}
+
+// Texts kept by the window manager are read without a message, so a busy
+// program never stalls the driver; edit controls keep their own buffer.
+std::wstring TextOf(HWND h, const std::wstring& cls) {
+    if (IsEditClass(cls)) {
+        DWORD_PTR len = 0;
+        if (!SendTimeout(h, WM_GETTEXTLENGTH, 0, 0, &len)) return std::wstring();
+        std::wstring buf(len + 1, L'\0');
+        DWORD_PTR got = 0;
+        if (!SendTimeout(h, WM_GETTEXT, len + 1, (LPARAM)&buf[0], &got)) return std::wstring();
+        buf.resize(got <= len ? got : len);
+        return buf;
+    }
+    std::wstring buf(8192, L'\0');
+    int n = InternalGetWindowText(h, &buf[0], (int)buf.size());
+    buf.resize(n > 0 ? n : 0);
+    return buf;
+}
+
+struct Control {
+    HWND hwnd;
+    int id;
+    std::wstring cls, text;
+    bool visible, enabled;
+    int checked;  // -1: not a check box or radio button
+    std::vector<std::wstring> items;
+    int sel = -1;
+    int pos = -1;  // progress bars
+};
+
+struct Snapshot {
+    HWND hwnd;
+    DWORD pid;
+    std::wstring cls, title;
+    bool enabled;
+    std::vector<Control> controls;
+    bool IsMessageBox() const {
+        if (cls != L"#32770") return false;
+        for (const Control& c : controls)
+            if (c.id == kMessageBoxTextId && IsClass(c.cls, L"Static")) return true;
+        return false;
+    }
+    std::wstring Message() const {
+        for (const Control& c : controls)
+            if (c.id == kMessageBoxTextId && IsClass(c.cls, L"Static")) return c.text;
+        return std::wstring();
+    }
+    const Control* Find(int id) const {
+        const Control* fallback = nullptr;
+        for (const Control& c : controls) {
+            if (c.id != id) continue;
+            if (c.visible && c.enabled) return &c;
+            if (!fallback) fallback = &c;
+        }
+        return fallback;
+    }
+};
+
+std::vector<std::wstring> ListItems(HWND h, bool combo, int* sel) {
+    std::vector<std::wstring> items;
+    UINT countMsg = combo ? CB_GETCOUNT : LB_GETCOUNT;
+    UINT lenMsg = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+    UINT textMsg = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    DWORD_PTR count = 0, cur = 0;
+    if (!SendTimeout(h, countMsg, 0, 0, &count) || (LONG_PTR)count < 0) return items;
+    for (DWORD_PTR i = 0; i < count && i < 200; i++) {
+        DWORD_PTR len = 0;
+        if (!SendTimeout(h, lenMsg, i, 0, &len) || (LONG_PTR)len < 0 || len > 4096) break;
+        std::wstring buf(len + 1, L'\0');
+        DWORD_PTR got = 0;
+        if (!SendTimeout(h, textMsg, i, (LPARAM)&buf[0], &got) || (LONG_PTR)got < 0) break;
+        buf.resize(got <= len ? got : len);
+        items.push_back(buf);
+    }
+    if (SendTimeout(h, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0, &cur)) *sel = (int)(LONG_PTR)cur;
+    return items;
+}
+
+BOOL CALLBACK CollectControl(HWND h, LPARAM param) {
+    auto* controls = reinterpret_cast<std::vector<Control>*>(param);
+    Control c;
+    c.hwnd = h;
+    c.id = GetDlgCtrlID(h);
+    c.cls = ClassOf(h);
+    c.text = TextOf(h, c.cls);
+    c.visible = IsWindowVisible(h) != FALSE;
+    c.enabled = IsWindowEnabled(h) != FALSE;
+    c.checked = -1;
+    if (IsClass(c.cls, L"Button")) {
+        LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
+        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
+            type == BS_3STATE || type == BS_AUTO3STATE) {
+            DWORD_PTR state = 0;
+            if (SendTimeout(h, BM_GETCHECK, 0, 0, &state)) c.checked = (int)state;
+        }
+    } else if (IsClass(c.cls, L"ListBox") || IsClass(c.cls, L"ComboBox")) {
+        c.items = ListItems(h, IsClass(c.cls, L"ComboBox"), &c.sel);
+    } else if (IsClass(c.cls, L"msctls_progress32")) {
+        DWORD_PTR pos = 0;
+        if (SendTimeout(h, PBM_GETPOS, 0, 0, &pos)) c.pos = (int)pos;
+    }
+    controls->push_back(c);
+    return TRUE;
+}
+
+Snapshot Take(HWND h) {
+    Snapshot s;
+    s.hwnd = h;
+    GetWindowThreadProcessId(h, &s.pid);
+    s.cls = ClassOf(h);
+    s.title = TextOf(h, s.cls);
+    s.enabled = IsWindowEnabled(h) != FALSE;
+    EnumChildWindows(h, CollectControl, (LPARAM)&s.controls);
+    return s;
+}
+
+// The recorded form; the transcript gets a new entry whenever it changes.
+std::string Describe(const Snapshot& s) {
+    std::string out = ",\"hwnd\":" + HwndText(s.hwnd) + ",\"pid\":" + std::to_string(s.pid) +
+                      ",\"class\":" + JsonString(s.cls) + ",\"title\":" + JsonString(s.title) +
+                      ",\"kind\":\"" + (s.IsMessageBox() ? "messagebox" : s.cls == L"#32770" ? "dialog" : "window") +
+                      "\",\"enabled\":" + (s.enabled ? "true" : "false");
+    if (s.IsMessageBox()) out += ",\"message\":" + JsonString(s.Message());
+    out += ",\"controls\":[";
+    bool first = true;
+    for (const Control& c : s.controls) {
+        if (!first) out += ",";
+        first = false;
+        out += "{\"id\":" + std::to_string(c.id) + ",\"class\":" + JsonString(c.cls) + ",\"text\":" + JsonString(c.text) +
+               ",\"visible\":" + (c.visible ? "true" : "false") + ",\"enabled\":" + (c.enabled ? "true" : "false");
+        if (c.checked >= 0) out += ",\"checked\":" + std::to_string(c.checked);
+        if (!c.items.empty() || c.sel >= 0) {
+            out += ",\"items\":[";
+            for (size_t i = 0; i < c.items.size(); i++) out += (i ? "," : "") + JsonString(c.items[i]);
+            out += "],\"sel\":" + std::to_string(c.sel);
+        }
+        if (c.pos >= 0) out += ",\"pos\":" + std::to_string(c.pos);
+        out += "}";
+    }
+    return out + "]";
+}
+
+struct Action {
+    std::string key;
+    std::wstring value;
+};
+
+struct Rule {
+    std::wstring cls, title, text;
+    int hasId = 0;
+    bool hasIdSet = false;
+    int times = -1;  // unlimited
+    std::vector<Action> actions;
+
+    bool Matches(const Snapshot& s) const {
+        if (!cls.empty() && cls != s.cls) return false;
+        if (!title.empty() && s.title.find(title) == std::wstring::npos) return false;
+        if (hasIdSet && !s.Find(hasId)) return false;
+        if (!text.empty()) {
+            bool found = s.title.find(text) != std::wstring::npos;
+            for (const Control& c : s.controls) found = found || c.text.find(text) != std::wstring::npos;
+            if (!found) return false;
+        }
+        return times != 0;
+    }
+};
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            char n = s[++i];
+            out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool ParsePlan(const std::string& text, std::vector<Rule>* rules, std::string* error) {
+    size_t start = 0;
+    int lineNo = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        lineNo++;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        Rule rule;
+        size_t pos = 0;
+        while (pos <= line.size()) {
+            size_t tab = line.find('\t', pos);
+            if (tab == std::string::npos) tab = line.size();
+            std::string token = line.substr(pos, tab - pos);
+            pos = tab + 1;
+            if (token.empty()) continue;
+            size_t eq = token.find('=');
+            if (eq == std::string::npos) {
+                *error = "plan line " + std::to_string(lineNo) + ": token without '=': " + token;
+                return false;
+            }
+            std::string key = token.substr(0, eq);
+            std::wstring value = FromUtf8(Unescape(token.substr(eq + 1)));
+            if (key == "class") rule.cls = value;
+            else if (key == "title") rule.title = value;
+            else if (key == "text") rule.text = value;
+            else if (key == "has_id") { rule.hasId = _wtoi(value.c_str()); rule.hasIdSet = true; }
+            else if (key == "times") rule.times = _wtoi(value.c_str());
+            else if (key == "type" || key == "check" || key == "pick" || key == "click" || key == "close" ||
+                     key == "shot" || key == "wait")
+                rule.actions.push_back({key, value});
+            else {
+                *error = "plan line " + std::to_string(lineNo) + ": unknown key " + key;
+                return false;
+            }
+        }
+        rules->push_back(rule);
+    }
+    return true;
+}
+
+// Splits "ID:text" values.
+int IdOf(const std::wstring& v, std::wstring* rest) {
+    size_t colon = v.find(L':');
+    if (rest) *rest = colon == std::wstring::npos ? std::wstring() : v.substr(colon + 1);
+    return _wtoi(v.substr(0, colon).c_str());
+}
+
+void NotifyParent(HWND ctrl, int id, WORD code) {
+    HWND parent = GetParent(ctrl);
+    PostMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), (LPARAM)ctrl);
+}
+
+bool WriteBmp(const std::wstring& path, HWND window) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return false;
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (bmp) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        SelectObject(mem, old);
+        GdiFlush();
+        DWORD stride = ((DWORD)w * 3 + 3) & ~3u;
+        BITMAPFILEHEADER fh = {};
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+        fh.bfSize = fh.bfOffBits + stride * h;
+        HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            DWORD n;
+            ok = WriteFile(f, &fh, sizeof fh, &n, nullptr) && WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &n, nullptr) &&
+                 WriteFile(f, bits, stride * h, &n, nullptr);
+            CloseHandle(f);
+        }
+        DeleteObject(bmp);
+    }
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+class Driver {
+  public:
+    Transcript transcript;
+    std::vector<Rule> rules;
+    std::wstring shotsDir;
+
+    bool Start(std::wstring cmdline, const std::wstring& cwd) {
+        job_ = CreateJobObjectW(nullptr, nullptr);
+        if (job_) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION info = {};
+            // The program may start helpers that must outlive it (self-removal).
+            info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+            SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &info, sizeof info);
+        }
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessW(nullptr, &cmdline[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                            cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+            transcript.Write("error", ",\"message\":" + JsonString(L"CreateProcess failed: " + cmdline) +
+                                          ",\"code\":" + std::to_string(GetLastError()));
+            return false;
+        }
+        if (job_ && !AssignProcessToJobObject(job_, pi.hProcess)) {
+            CloseHandle(job_);
+            job_ = nullptr;
+        }
+        process_ = pi.hProcess;
+        pid_ = pi.dwProcessId;
+        ResumeThread(pi.hThread);
+        CloseHandle(pi.hThread);
+        transcript.Write("start", ",\"pid\":" + std::to_string(pid_) + ",\"cmdline\":" + JsonString(cmdline));
+        return true;
+    }
+
+    // False when the run had to be cut off at the timeout.
+    bool Run(DWORD timeoutMs, DWORD graceMs, DWORD* exitCode) {
+        DWORD start = GetTickCount();
+        DWORD exitedAt = 0;
+        bool exited = false;
+        for (;;) {
+            Poll();
+            if (!exited && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
+                exited = true;
+                exitedAt = GetTickCount();
+                GetExitCodeProcess(process_, exitCode);
+                transcript.Write("exit", ",\"pid\":" + std::to_string(pid_) + ",\"code\":" + std::to_string(*exitCode));
+            }
+            if (exited && (ActiveProcesses() == 0 || GetTickCount() - exitedAt > graceMs)) break;
+            if (GetTickCount() - start > timeoutMs) {
+                transcript.Write("timeout", ",\"after_ms\":" + std::to_string(timeoutMs));
+                Kill();
+                return false;
+            }
+            Sleep(40);
+        }
+        if (ActiveProcesses() > 0) {
+            transcript.Write("killed", ",\"processes\":" + std::to_string(ActiveProcesses()));
+            Kill();
+        }
+        Poll();
+        return true;
+    }
+
+  private:
+    struct Seen {
+        std::string description;
+        std::string answered;  // description at the time a rule or default answered it
+        DWORD answeredAt = 0;
+    };
+    HANDLE job_ = nullptr;
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+    std::map<DWORD, bool> inTree_;
+    std::map<HWND, Seen> seen_;
+
+    void Kill() {
+        if (job_) TerminateJobObject(job_, 1);
+        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+    }
+
+    DWORD ActiveProcesses() {
+        if (!job_) return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0 ? 0 : 1;
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+        if (!QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) return 0;
+        return info.ActiveProcesses;
+    }
+
+    bool InTree(DWORD pid) {
+        if (pid == pid_) return true;
+        if (pid == GetCurrentProcessId() || !job_) return false;
+        auto it = inTree_.find(pid);
+        if (it != inTree_.end()) return it->second;
+        BOOL member = FALSE;
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (h) {
+            IsProcessInJob(h, job_, &member);
+            CloseHandle(h);
+        }
+        inTree_[pid] = member != FALSE;
+        return member != FALSE;
+    }
+
+    static BOOL CALLBACK CollectTopLevel(HWND h, LPARAM param) {
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(h);
+        return TRUE;
+    }
+
+    void Poll() {
+        std::vector<HWND> all;
+        EnumWindows(CollectTopLevel, (LPARAM)&all);
+        std::set<HWND> present;
+        for (HWND h : all) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (!IsWindowVisible(h) || !InTree(pid)) continue;
+            present.insert(h);
+            Snapshot s = Take(h);
+            std::string d = Describe(s);
+            Seen& seen = seen_[h];
+            if (seen.description != d) {
+                transcript.Write("window", d);
+                seen.description = d;
+            }
+            Answer(s, seen);
+        }
+        for (auto it = seen_.begin(); it != seen_.end();) {
+            if (!present.count(it->first)) {
+                transcript.Write("closed", ",\"hwnd\":" + HwndText(it->first));
+                it = seen_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // A window is answered once per state: a click that has not changed the
+    // window yet is not repeated, except after two seconds without effect.
+    // The state a rule leaves is that of its own edits (type, pick, check):
+    // it is taken before the first click or close, whose effect is the next
+    // state to answer. A disabled window (owner of a modal box) takes no input.
+    void Answer(const Snapshot& s, Seen& seen) {
+        if (!s.enabled) return;
+        if (!seen.answered.empty() && seen.answered == seen.description && GetTickCount() - seen.answeredAt < 2000) return;
+        for (size_t i = 0; i < rules.size(); i++) {
+            Rule& rule = rules[i];
+            if (!rule.Matches(s)) continue;
+            if (rule.times > 0) rule.times--;
+            transcript.Write("rule", ",\"hwnd\":" + HwndText(s.hwnd) + ",\"rule\":" + std::to_string(i));
+            seen.answered.clear();
+            for (const Action& a : rule.actions) {
+                if (seen.answered.empty() && (a.key == "click" || a.key == "close")) seen.answered = Describe(Take(s.hwnd));
+                Perform(s, a);
+            }
+            if (seen.answered.empty()) seen.answered = Describe(Take(s.hwnd));
+            if (seen.answered != seen.description) {
+                transcript.Write("window", seen.answered);
+                seen.description = seen.answered;
+            }
+            seen.answeredAt = GetTickCount();
+            return;
+        }
+        if (s.IsMessageBox()) {
+            int id = DefaultButton(s);
+            transcript.Write("default", ",\"hwnd\":" + HwndText(s.hwnd) + ",\"id\":" + std::to_string(id));
+            Perform(s, {"click", std::to_wstring(id)});
+            seen.answered = seen.description;
+            seen.answeredAt = GetTickCount();
+        }
+    }
+
+    // The button a user's Enter would press: the one drawn as default, else
+    // the dialog's default id, else the first button.
+    static int DefaultButton(const Snapshot& s) {
+        const Control* first = nullptr;
+        for (const Control& c : s.controls) {
+            if (!IsClass(c.cls, L"Button")) continue;
+            if ((GetWindowLongW(c.hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return c.id;
+            if (!first) first = &c;
+        }
+        DWORD_PTR def = 0;
+        if (SendTimeout(s.hwnd, DM_GETDEFID, 0, 0, &def) && HIWORD(def) == DC_HASDEFID && s.Find(LOWORD(def)))
+            return LOWORD(def);
+        return first ? first->id : IDOK;
+    }
+
+    void Log(const Snapshot& s, const Action& a, bool ok) {
+        transcript.Write("action", ",\"hwnd\":" + HwndText(s.hwnd) + ",\"action\":\"" + a.key + "\",\"value\":" +
+                                       JsonString(a.value) + ",\"ok\":" + (ok ? "true" : "false"));
+    }
+
+    void Perform(const Snapshot& s, const Action& a) {
+        std::wstring rest;
+        if (a.key == "close") {
+            Log(s, a, PostMessageW(s.hwnd, WM_CLOSE, 0, 0) != FALSE);
+            return;
+        }
+        if (a.key == "wait") {
+            Sleep(std::min<DWORD>((DWORD)_wtoi(a.value.c_str()), 10000));
+            Log(s, a, true);
+            return;
+        }
+        if (a.key == "shot") {
+            Sleep(200);  // let the window finish painting
+            bool ok = !shotsDir.empty() && WriteBmp(shotsDir + L"\\" + a.value + L".bmp", s.hwnd);
+            Log(s, a, ok);
+            return;
+        }
+        int id = IdOf(a.value, &rest);
+        const Control* c = s.Find(id);
+        if (!c) {
+            Log(s, a, false);
+            return;
+        }
+        bool ok = true;
+        if (a.key == "click") {
+            NotifyParent(c->hwnd, id, BN_CLICKED);
+        } else if (a.key == "type") {
+            ok = SendTimeout(c->hwnd, WM_SETTEXT, 0, (LPARAM)rest.c_str(), nullptr);
+        } else if (a.key == "check") {
+            bool on = rest != L"0";
+            LONG type = GetWindowLongW(c->hwnd, GWL_STYLE) & BS_TYPEMASK;
+            if (on && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)) {
+                for (const Control& other : s.controls) {
+                    LONG t = GetWindowLongW(other.hwnd, GWL_STYLE) & BS_TYPEMASK;
+                    if (other.hwnd != c->hwnd && GetParent(other.hwnd) == GetParent(c->hwnd) && IsClass(other.cls, L"Button") &&
+                        (t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON))
+                        SendTimeout(other.hwnd, BM_SETCHECK, BST_UNCHECKED, 0, nullptr);
+                }
+            }
+            ok = SendTimeout(c->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0, nullptr);
+            NotifyParent(c->hwnd, id, BN_CLICKED);
+        } else if (a.key == "pick") {
+            bool combo = IsClass(c->cls, L"ComboBox");
+            int index = -1;
+            if (!rest.empty() && rest[0] == L'#') {
+                index = _wtoi(rest.c_str() + 1);
+            } else {
+                for (size_t i = 0; i < c->items.size(); i++)
+                    if (c->items[i] == rest) index = (int)i;
+            }
+            ok = index >= 0 && SendTimeout(c->hwnd, combo ? CB_SETCURSEL : LB_SETCURSEL, index, 0, nullptr);
+            if (ok) NotifyParent(c->hwnd, id, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+        }
+        Log(s, a, ok);
+    }
+};
+
+struct Options {
+    std::wstring transcript, cmdline, plan, shots, cwd;
+    DWORD timeoutMs = 60000, graceMs = 10000;
+};
+
+bool ParseOptions(Options* o) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::wstring k = argv[i], v = argv[i + 1];
+        if (k == L"--transcript") o->transcript = v;
+        else if (k == L"--cmdline") o->cmdline = v;
+        else if (k == L"--plan") o->plan = v;
+        else if (k == L"--shots") o->shots = v;
+        else if (k == L"--cwd") o->cwd = v;
+        else if (k == L"--timeout") o->timeoutMs = (DWORD)(_wtof(v.c_str()) * 1000);
+        else if (k == L"--grace") o->graceMs = (DWORD)(_wtof(v.c_str()) * 1000);
+        else return false;
+    }
+    return !o->transcript.empty() && !o->cmdline.empty();
+}
+
+}  // namespace
+
+int wmain() {
+    Options o;
+    if (!ParseOptions(&o)) {
+        fprintf(stderr, "usage: uidriver --transcript FILE --cmdline FILE [--plan FILE] [--shots DIR] "
+                        "[--timeout S] [--grace S] [--cwd DIR]\n");
+        return 2;
+    }
+    Driver driver;
+    if (!driver.transcript.Open(o.transcript)) {
+        fprintf(stderr, "uidriver: cannot create the transcript\n");
+        return 2;
+    }
+    std::string cmdline, plan, error;
+    if (!ReadWholeFile(o.cmdline, &cmdline)) {
+        driver.transcript.Write("error", ",\"message\":\"cannot read the command-line file\"");
+        return 2;
+    }
+    while (!cmdline.empty() && (cmdline.back() == '\n' || cmdline.back() == '\r')) cmdline.pop_back();
+    if (!o.plan.empty() && (!ReadWholeFile(o.plan, &plan) || !ParsePlan(plan, &driver.rules, &error))) {
+        driver.transcript.Write("error", ",\"message\":" + JsonString(FromUtf8(error.empty() ? "cannot read the plan" : error)));
+        return 2;
+    }
+    driver.shotsDir = o.shots;
+    if (!driver.Start(FromUtf8(cmdline), o.cwd)) return 2;
+    DWORD code = 0;
+    if (!driver.Run(o.timeoutMs, o.graceMs, &code)) return 3;
+    printf("exit-code: %lu\n", (unsigned long)code);
+    return 0;
+}

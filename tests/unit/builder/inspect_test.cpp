@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "builder/build_command.h"
+#include "builder/inspect_command.h"
+#include "builder/manifest.h"
+#include "builder_fixture.h"
+#include "package/settings_fields.h"
+
+namespace {
+
+using builder_test::FakeRuntime;
+using builder_test::ScratchDir;
+
+TEST(Inspect, ShowsEverySettingTheStringsAndTheRecords) {
+  ScratchDir dir("inspect");
+  dir.Write("app/docs/read me.txt", "hello");
+  BuildPlan plan = LoadManifestText(
+      "[product]\nname = \"Demo\"\n[window]\ncopyright_position = \"top-left\"\n"
+      "[[files]]\nsource = \"app\"\n",
+      (dir.path() / "m.toml").string());
+  PackageStats stats;
+  const Installer installer = AssembleInstaller(plan, FakeRuntime(), &stats);
+  const std::string exe = installer.Join();
+  std::string json, text, error;
+  ASSERT_TRUE(InspectInstaller(exe, true, &json, &error)) << error;
+  ASSERT_TRUE(InspectInstaller(exe, false, &text, &error)) << error;
+  for (size_t i = 0; i < pkg::kSettingsFieldRows; ++i) {
+    const pkg::SettingsField& f = pkg::kSettingsFields[i];
+    // Rows gated off in this package: the master product (its flag is clear)
+    // and the picture's transparent index (no picture).
+    if (f.number == 41 || std::string(f.name) == "bitmap_tpi" || f.kind == pkg::FieldKind::EndMark) continue;
+    if (f.kind == pkg::FieldKind::LanguageNames || f.kind == pkg::FieldKind::StringTable) continue;
+    EXPECT_NE(json.find(std::string("\"") + f.name + "\":"), std::string::npos) << f.name;
+    EXPECT_TRUE(text.find(std::string(f.name) + " =") != std::string::npos ||
+                text.find(std::string(f.name) + ":\n") != std::string::npos)
+        << f.name;
+  }
+  EXPECT_NE(json.find("\"languages\":[\"English\"]"), std::string::npos);
+  EXPECT_NE(json.find("\"name\":\"docs\\\\read me.txt\""), std::string::npos);
+  EXPECT_NE(text.find("name = \"docs\\read me.txt\""), std::string::npos);
+  EXPECT_NE(text.find("English = \"Cancel\""), std::string::npos);  // string 49
+  EXPECT_EQ(json.back(), '\n');
+
+  // A damaged package is reported, never shown half.
+  std::string broken = exe;
+  broken[installer.prefix.size() + installer.package.Size() - 10] ^= 0x55;  // in the last chunk
+  std::string report;
+  EXPECT_FALSE(InspectInstaller(broken, true, &report, &error));
+  EXPECT_NE(error.find("code"), std::string::npos) << error;
+  EXPECT_FALSE(InspectInstaller(FakeRuntime(), false, &report, &error));
+  EXPECT_NE(error.find("not an installer"), std::string::npos) << error;
+}
+
+}  // namespace

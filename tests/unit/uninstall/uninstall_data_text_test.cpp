@@ -1,0 +1,186 @@
+#include "package/csv.h"
+#include "uninstall/uninstall_data_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+String W(const char* ascii) {
+    String wide;
+    String(ascii).ToWide(wide, 65001);
+    return wide;
+}
+
+std::string Str(const String& s) { return std::string(s.CStr(), s.Len()); }
+
+TEST(Csv, FieldsAreQuotedOnlyWhenAReaderCouldMistakeThem) {
+    struct Case {
+        const char* field;
+        const char* written;
+    } cases[] = {
+        {"plain", "plain"},         {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {" x", "\" x\""},           {"x ", "\"x \""},         {"'q", "\"'q\""},
+        {"a;b", "\"a;b\""},         {"a|b", "\"a|b\""},       {"tab\there", "\"tab\there\""},
+        {"C:\\Program Files\\A", "C:\\Program Files\\A"},   {"", ""},
+    };
+    for (const Case& c : cases) {
+        String out;
+        AppendCsvField(out, String(c.field));
+        EXPECT_EQ(Str(out), c.written) << c.field;
+
+        Vector<String> fields;
+        ASSERT_EQ(ParseCsvRecord(out, fields), 1) << c.field;
+        EXPECT_EQ(Str(fields[0]), c.field) << "read back: " << c.field;
+    }
+}
+
+TEST(Csv, RecordsAndTheirOddCorners) {
+    Vector<String> one;
+    one.Add(String());
+    String out;
+    AppendCsvRecord(out, one);
+    EXPECT_EQ(Str(out), "\"\"\r\n");
+
+    struct Case {
+        const char* line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"  a ,  b", {"a", "b"}},
+        {"\"x,y\",z", {"x,y", "z"}},
+        {"a,", {"a", ""}},
+        {"\"he said \"\"no\"\"\",1", {"he said \"no\"", "1"}},
+        {"", {""}},
+    };
+    for (const Case& c : cases) {
+        Vector<String> fields;
+        ASSERT_EQ(ParseCsvRecord(String(c.line), fields), (int)c.fields.size()) << c.line;
+        for (size_t i = 0; i < c.fields.size(); i++) EXPECT_EQ(Str(fields[(int)i]), c.fields[i]) << c.line;
+    }
+}
+
+UninstallDataContent MinimalContent() {
+    UninstallDataContent c;
+    c.removals.Add(String("C:\\Product\\app.exe"));
+    c.removals.Add(String("~C:\\Product"));
+    for (int i = 0; kUninstallStringIds[i] >= 0; i++) {
+        UninstallString& s = c.strings.AddNew();
+        s.id = kUninstallStringIds[i];
+        s.text.Format("text %d", s.id);
+        s.text.ToWide(s.text, 65001);
+    }
+    c.headerTextW = W("Header");
+    return c;
+}
+
+TEST(UninstallDataText, PackageWithoutRegistrationsWritesRemovalsAndStringsOnly) {
+    String bytes = FormatUninstallData(MinimalContent());
+    std::string expected = "C:\\Product\\app.exe\r\n~C:\\Product\r\n\r\n\r\n[Strings]\r\n";
+    for (int i = 0; kUninstallStringIds[i] >= 0; i++) {
+        expected += "~" + std::to_string(kUninstallStringIds[i]) + "\r\ntext " +
+                    std::to_string(kUninstallStringIds[i]) + "\r\n";
+    }
+    expected += "~999\r\nHeader\r\n";
+    EXPECT_EQ(Str(bytes), expected);
+    int count = 0;
+    while (kUninstallStringIds[count] >= 0) count++;
+    EXPECT_EQ(count, 25);
+}
+
+TEST(UninstallDataText, EverySectionRoundTripsAndARewriteIsStable) {
+    UninstallDataContent c = MinimalContent();
+    c.removals.Add(String("!\\HKLM\\Software\\Product\\Dir"));
+    c.strings[0].text = W("Line one\r\nline two");
+    pkg::AppClosingRule& r = c.closingRules.AddNew();
+    r.classPattern = "Notepad*";
+    r.titlePattern = "a, \"b\"";
+    r.application = " Editor";
+    r.kind = 2;
+    AssociationRecord& a = c.associations.AddNew();
+    a.extension = ".kh";
+    a.progId = "Keelhold.Doc";
+    a.verb = "open";
+    a.icon = "C:\\Product\\app.exe,0";
+    c.firewall.Add(String("8080;Server;1;"));
+    c.inf.Add(String("C:\\Windows\\INF\\oem3.inf"));
+    c.msi.Add(String("\"C:\\Product\\x.msi\",2"));
+    c.registry.Add(String("\\HKLM\\SOFTWARE\\Cpls\\applet"));
+    c.registry2Text = "\"HKLM\\Software\\Product\"\r\n";
+    pkg::FileDeletion& kept = c.deletions.AddNew();
+    kept.pattern = "%InstallDir%\\*.tmp";
+    kept.dateCondition = 2;
+    kept.date = "7-Mar-2024";
+    kept.flags = 0x8;
+    pkg::FileDeletion& installOnly = c.deletions.AddNew();
+    installOnly.pattern = "old.dll";
+    installOnly.flags = 0x4;
+
+    String bytes = FormatUninstallData(c);
+    UninstallDataContent read;
+    ParseUninstallData(bytes, read);
+
+    ASSERT_EQ(read.removals.Count(), 5); // three paths and the two blank lines before [Strings]
+    EXPECT_EQ(Str(read.removals[2]), "!\\HKLM\\Software\\Product\\Dir");
+    ASSERT_EQ(read.strings.Count(), 25);
+    EXPECT_TRUE(read.strings[0].text.Equals(W("Line one\r\nline two")));
+    EXPECT_TRUE(read.headerTextW.Equals(W("Header")));
+    ASSERT_EQ(read.closingRules.Count(), 1);
+    EXPECT_EQ(Str(read.closingRules[0].titlePattern), "a, \"b\"");
+    EXPECT_EQ(Str(read.closingRules[0].application), " Editor");
+    EXPECT_EQ(read.closingRules[0].passMask, 4u);
+    ASSERT_EQ(read.associations.Count(), 1);
+    EXPECT_EQ(Str(read.associations[0].icon), "C:\\Product\\app.exe,0");
+    EXPECT_EQ(read.firewall.Count(), 1);
+    EXPECT_EQ(read.inf.Count(), 1);
+    EXPECT_EQ(Str(read.msi[0]), "\"C:\\Product\\x.msi\",2");
+    EXPECT_EQ(read.registry.Count(), 1);
+    EXPECT_EQ(Str(read.registry2Text), "\"HKLM\\Software\\Product\"\r\n");
+    ASSERT_EQ(read.deletions.Count(), 1);
+    EXPECT_EQ(Str(read.deletions[0].date), "7-Mar-2024");
+    EXPECT_EQ(read.deletions[0].dateCondition, 2u);
+
+    // The uninstaller rewrites what it read; doing so twice changes nothing.
+    read.removals.Clear();
+    String once = FormatUninstallData(read);
+    UninstallDataContent again;
+    ParseUninstallData(once, again);
+    again.removals.Clear();
+    EXPECT_EQ(Str(FormatUninstallData(again)), Str(once));
+}
+
+TEST(UninstallDataText, ReaderEdgeCases) {
+    struct Case {
+        const char* what;
+        const char* bytes;
+        int strings, associations, rules;
+        const char* firstString;
+    } cases[] = {
+        {"trailing break of a text is lost", "\r\n\r\n[Strings]\r\n~10\r\nfail\r\n\r\n~15\r\nx", 2, 0, 0, "fail"},
+        {"a text line starting with ~ ends it", "[Strings]\r\n~10\r\nA\r\n~ B\r\n", 1, 0, 0, "A"},
+        {"a header inside a text ends it", "[Strings]\r\n~10\r\nA\r\n[Registry] x\r\n", 1, 0, 0, "A"},
+        {"ids outside 1..1000 are skipped", "[Strings]\r\n~0\r\nA\r\n~1001\r\nB\r\n~abc\r\n", 0, 0, 0, ""},
+        {"no [Strings] section", "C:\\a.txt\r\n", 0, 0, 0, ""},
+        {"association with an empty icon stays", "[Associations]\r\n.a~!~A.Doc~!~open~!~\r\n", 0, 1, 0, ""},
+        {"association with an empty verb goes", "[Associations]\r\n.a~!~A.Doc~!~\r\n.b~!~B\r\n", 0, 0, 0, ""},
+        {"closing rules need four fields", "[AutoClose]\r\na,b,c,1\r\na,b,c\r\na,b,c,0\r\n", 0, 0, 2, ""},
+        {"lone CR and LF CR breaks", "[Strings]\r~10\n\rA\r", 1, 0, 0, "A"},
+    };
+    for (const Case& c : cases) {
+        UninstallDataContent read;
+        ParseUninstallData(String(c.bytes), read);
+        EXPECT_EQ(read.strings.Count(), c.strings) << c.what;
+        EXPECT_EQ(read.associations.Count(), c.associations) << c.what;
+        EXPECT_EQ(read.closingRules.Count(), c.rules) << c.what;
+        if (c.strings > 0) EXPECT_TRUE(read.strings[0].text.Equals(W(c.firstString))) << c.what;
+    }
+}
+
+TEST(UninstallDataText, ClosingRuleKindsGetTheirPassMask) {
+    UninstallDataContent read;
+    ParseUninstallData(String("[AutoClose]\r\na,,A,0\r\nb,,B,1\r\nc,,C,2\r\nd,,D,3\r\n"), read);
+    ASSERT_EQ(read.closingRules.Count(), 4);
+    const uint32_t masks[] = {2, 2, 4, 2};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(read.closingRules[i].passMask, masks[i]) << i;
+}
+
+} // namespace

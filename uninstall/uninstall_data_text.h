@@ -1,0 +1,49 @@
+#pragma once
+
+// The content of Uninstall.DAT and its text form. The file is 8-bit text
+// with CR LF line ends: the removal list from the first byte, then sections
+// introduced by two line breaks and a header. [Strings] is UTF-8; everything
+// else is the session's narrow text as recorded. This unit only turns the
+// content into bytes and back; where the file lives and who fills it is
+// uninstall_data.h's.
+
+#include "base/containers.h"
+#include "base/string.h"
+#include "package/settings.h"
+
+// One line of [Associations]: what an association step made.
+struct AssociationRecord {
+    String extension, progId, verb, icon;
+};
+KH_STRUCT_NAME(AssociationRecord)
+
+// A language string the uninstaller shows (UTF-16 text).
+struct UninstallString {
+    int id = 0;
+    String text;
+};
+KH_STRUCT_NAME(UninstallString)
+
+struct UninstallDataContent {
+    // Removal list: a path (file), "~" + path (folder removed when empty),
+    // "!" + full registry value path.
+    Vector<String> removals;
+    Vector<UninstallString> strings; // in writing order, without 999
+    String headerTextW;              // id 999
+    Vector<pkg::AppClosingRule> closingRules;
+    Vector<AssociationRecord> associations;
+    Vector<String> firewall, inf, msi, registry; // one line each
+    String registry2Text;                         // the package's text, byte for byte
+    Vector<pkg::FileDeletion> deletions;          // those applying at uninstallation
+};
+
+// The ids of the strings the uninstaller keeps, in their fixed order; -1 ends.
+extern const int kUninstallStringIds[];
+constexpr int kUninstallHeaderTextId = 999;
+
+// The whole file. Deletions are written only when their flags include 0x8.
+String FormatUninstallData(const UninstallDataContent& content);
+
+// Parses file bytes; malformed lines are skipped, nothing fails. The content
+// is cleared first.
+void ParseUninstallData(const String& bytes, UninstallDataContent& content);
