@@ -89,14 +89,15 @@ def build_ours(payload, work):
 
 def timed_run(prefix, exe_win, args):
     """Wall time and peak RSS (KiB) of the Windows process, measured on the
-    Linux side: `wine prog.exe` runs the program in the process it execs."""
-    cmd = ["/usr/bin/time", "-f", "%e %M", "wine", exe_win, *args]
+    Linux side: `wine prog.exe` runs the program in the process it execs.
+    Output goes to files, never pipes: Wine's services inherit the handles."""
+    report = prefix.work / "time.txt"
+    cmd = ["/usr/bin/time", "-o", str(report), "-f", "%e %M", "wine", exe_win, *args]
     start = time.monotonic()
-    proc = subprocess.run(cmd, env=prefix.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=900)
+    subprocess.run(cmd, env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=900)
     wall = time.monotonic() - start
-    last = proc.stderr.decode(errors="replace").strip().splitlines()[-1]
-    _, peak_kib = last.split()
-    prefix.wait()
+    _, peak_kib = report.read_text().strip().splitlines()[-1].split()
     return wall, int(peak_kib)
 
 
@@ -112,8 +113,6 @@ def bench_payload(name, spec, args, root):
     ours_exe, ours_build = build_ours(payload, work)
     results = {"ours": [], "nsis": []}
     with harness.Prefix(args.arch) as prefix:
-        # A running server keeps its start-up cost out of the first measurement.
-        subprocess.Popen(["wineserver", "-p"], env=prefix.env).wait()
         ours_win = prefix.copy_in(ours_exe, "C:\\bench\\keelhold-setup.exe")
         nsis_win = prefix.copy_in(nsis_exe, "C:\\bench\\nsis-setup.exe")
         for _ in range(args.runs):
@@ -123,7 +122,6 @@ def bench_payload(name, spec, args, root):
             results["nsis"].append(timed_run(prefix, nsis_win, ["/S", "/D=C:\\bench\\nsis"]))
         installed_ours = sum(1 for p in prefix.host_path("C:\\bench\\ours").rglob("*") if p.is_file())
         installed_nsis = sum(1 for p in prefix.host_path("C:\\bench\\nsis").rglob("*") if p.is_file())
-        subprocess.run(["wineserver", "-k"], env=prefix.env)
     expected = spec["files"]
     if installed_ours < expected or installed_nsis < expected:
         raise SystemExit(f"{name}: incomplete install (ours {installed_ours}, nsis {installed_nsis}, "

@@ -10,7 +10,7 @@
 #include "base/sysinfo.h"
 #include "install/install_flags.h"
 #include "install/session_values.h"
-#include "package/exit.h"
+#include "package/exit_routine.h"
 #include "uninstall/install_log.h"
 #include "wizard/message_boxes.h"
 
@@ -60,7 +60,7 @@ String ExpandedAgainstInstallDir(const String& setting) {
 
 // The summary page's ticked actions, in their fixed order.
 void RunSummaryActions() {
-    const SummaryChoices& choices = SummaryPageChoices();
+    SummaryChoices choices = SummaryPageChoices();
     if (choices.openFinishProgram) ShellOpen(ExpandedAgainstInstallDir(Settings().finishProgram).CStr());
     if (choices.runFinishCommand) {
         String command = Settings().finishCommand;
@@ -98,5 +98,5 @@ void ExitAfterInstallation() {
         if (!RunFailed() && !RunAfterW().IsEmpty()) LaunchRunAfterProgram();
         RunSummaryActions();
     }
-    ExitRoutine(1);
+    ExitInstaller(1);
 }

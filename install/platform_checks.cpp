@@ -2,7 +2,7 @@
 
 #include "base/sysinfo.h"
 #include "install/session_values.h"
-#include "package/exit.h"
+#include "package/exit_routine.h"
 #include "wizard/message_boxes.h"
 
 namespace {
@@ -21,7 +21,7 @@ void CheckBitness() {
             text.FormatW(LanguageString(81).WStr(), required);
             ShowErrorMessage(text);
         }
-        ExitRoutine(1);
+        ExitInstaller(1);
     }
     // Turning redirection off was tried while the settings were read; only
     // on a system that passed the test is its failure worth reporting.
@@ -37,7 +37,7 @@ void CheckExcludedSystems() {
     String text;
     text.FormatW(LanguageString(61).WStr(), name.WStr());
     ShowErrorMessage(text);
-    ExitRoutine(1);
+    ExitInstaller(1);
 }
 
 }  // namespace

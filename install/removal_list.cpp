@@ -8,7 +8,7 @@ constexpr int kDefaultFolderBuckets = 40;
 constexpr int kDriveRootLength = 3;
 
 struct RemovalList {
-    String text;
+    Vector<String> entries;
     HashMap<String, bool> folders{kDefaultFolderBuckets};
 };
 
@@ -27,7 +27,7 @@ String FolderKey(const String& path) {
 }  // namespace
 
 void ResetRemovalList(int folderBuckets) {
-    Removals().text.Free();
+    Removals().entries.Clear();
     Removals().folders.Clear();
     Removals().folders.Rehash(folderBuckets);
 }
@@ -35,19 +35,30 @@ void ResetRemovalList(int folderBuckets) {
 void RecordInstalledPath(const String& path, RemovalKind kind) {
     if (path.Len() <= kDriveRootLength) return;
     RemovalList& list = Removals();
+    String entry;
     switch (kind) {
         case RemovalKind::kFolder:
             if (!list.folders.Set(FolderKey(path), true)) return;  // already recorded this run
-            list.text.AppendChar('~');
+            entry.AppendChar('~');
             break;
         case RemovalKind::kRegistryValue:
-            list.text.AppendChar('!');
+            entry.AppendChar('!');
             break;
         case RemovalKind::kFile:
             break;
     }
-    list.text.Append(path);
-    list.text.Append("\r\n", 2);
+    entry.Append(path);
+    list.entries.Add(entry);
 }
 
-const String& RemovalListText() { return Removals().text; }
+const Vector<String>& RemovalEntries() { return Removals().entries; }
+
+String RemovalListText() {
+    String text;
+    const Vector<String>& entries = Removals().entries;
+    for (int i = 0; i < entries.Count(); ++i) {
+        text.Append(entries[i]);
+        text.Append("\r\n", 2);
+    }
+    return text;
+}

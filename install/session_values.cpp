@@ -13,77 +13,112 @@ void SetPath(String& narrow, String& wide, const String& value) {
     wide = path::NarrowToWide(value);
 }
 
+pkg::PackageSettings& MutableSettings() { return Session().installer.settings; }
+
 }  // namespace
 
-pkg::InstallerPackage& SessionInstaller() { return gSession.installer; }
-const pkg::PackageSettings& Settings() { return gSession.installer.settings; }
+pkg::InstallerPackage& SessionInstaller() { return Session().installer; }
+const pkg::PackageSettings& Settings() { return Session().installer.settings; }
 
-bool AutomaticMode() { return gSession.automaticMode; }
-uint64_t& ProductFlags() { return gSession.installer.settings.productFlags; }
-uint32_t& ProductFlags2() { return gSession.installer.package.header.productFlags2; }
-bool HasProductFlag(uint64_t bit) { return (gSession.installer.settings.productFlags & bit) != 0; }
+void AdoptSettingsIntoSession() {
+    InstallSession& s = Session();
+    const pkg::PackageSettings& settings = Settings();
+    if (settings.automaticOverride == 1) s.automaticMode = true;
+    if (settings.automaticOverride == 2) s.automaticMode = false;
+    if (s.ProductNameA.IsEmpty()) {
+        s.ProductNameA = settings.productName;
+        settings.productName.ToWide(s.ProductNameW);
+    }
+    if (s.SharedDirA.IsEmpty()) {
+        const String& name = !settings.sharedFolder.IsEmpty() ? settings.sharedFolder
+                             : !settings.publisher.IsEmpty()  ? settings.publisher
+                                                              : settings.productName;
+        SetSharedDir(name);
+    }
+    pkg::StringTable& strings = MutableSettings().strings;
+    strings.SetProduct(s.ProductNameW, s.ProductNameA);
+    String descriptionA = settings.description.IsEmpty() ? s.ProductNameA : settings.description, descriptionW;
+    descriptionA.ToWide(descriptionW, 1252);
+    strings.SetDescription(descriptionW, descriptionA);
+    String systemA = SystemDisplayName(0), systemW;
+    systemA.ToWide(systemW, 1252);
+    strings.SetSystemName(systemW, systemA);
+    if (settings.bitness == 1 && !s.redirectionDisabled) {
+        s.redirectionDisabled = DisableFsRedirection(&s.redirectionOldValue);
+    }
+}
 
-const String& ProductNameA() { return gSession.ProductNameA; }
-const String& VersionA() { return gSession.installer.settings.productVersion; }
-const String& InstallDirA() { return gSession.InstallDirA; }
-const String& InstallDirW() { return gSession.InstallDir; }
-const String& SharedDirA() { return gSession.SharedDirA; }
-const String& UninstallDirA() { return gSession.UninstallDirA; }
-void SetInstallDir(const String& narrow) { SetPath(gSession.InstallDirA, gSession.InstallDir, narrow); }
-void SetSharedDir(const String& narrow) { SetPath(gSession.SharedDirA, gSession.SharedDir, narrow); }
-void SetUninstallDir(const String& narrow) { SetPath(gSession.UninstallDirA, gSession.UninstallDir, narrow); }
+bool AutomaticMode() { return Session().automaticMode; }
+uint64_t& ProductFlags() { return MutableSettings().productFlags; }
+uint32_t& ProductFlags2() { return Session().ProductFlags2; }
+bool HasProductFlag(uint64_t bit) { return (Settings().productFlags & bit) != 0; }
 
-bool PreviousDirExists() { return gSession.previousDirExists; }
-const String& PreviousStartMenuW() { return gSession.previousStartMenu; }
-String& StartMenuFolderW() { return gSession.startMenuFolder; }
+const String& ProductNameA() { return Session().ProductNameA; }
+const String& VersionA() { return Settings().productVersion; }
+const String& InstallDirA() { return Session().InstallDirA; }
+const String& InstallDirW() { return Session().InstallDirW; }
+const String& SharedDirA() { return Session().SharedDirA; }
+const String& UninstallDirA() { return Session().UninstallDirA; }
+void SetInstallDir(const String& narrow) { SetPath(Session().InstallDirA, Session().InstallDirW, narrow); }
+void SetSharedDir(const String& narrow) { SetPath(Session().SharedDirA, Session().SharedDirW, narrow); }
+void SetUninstallDir(const String& narrow) { SetPath(Session().UninstallDirA, Session().UninstallDirW, narrow); }
 
-const String& RunAfterW() { return gSession.runAfter; }
-bool FileRedirectionDisabled() { return gSession.redirectionDisabled; }
+bool PreviousDirExists() { return Session().previousDirExists; }
+const String& PreviousStartMenuW() { return Session().previousStartMenuW; }
+String& StartMenuFolderW() { return Session().startMenuFolderW; }
+
+const String& RunAfterW() { return Session().runAfterW; }
+bool FileRedirectionDisabled() { return Session().redirectionDisabled; }
 void RestoreFileRedirection() {
-    if (!gSession.redirectionDisabled) return;
-    RevertFsRedirection(gSession.redirectionOldValue);
-    gSession.redirectionDisabled = false;
+    InstallSession& s = Session();
+    if (!s.redirectionDisabled) return;
+    RevertFsRedirection(s.redirectionOldValue);
+    s.redirectionDisabled = false;
 }
 
-int64_t& RequiredSpaceBytes() { return gSession.requiredSpace; }
-int64_t UninstallerImageSize() { return gSession.uninstallerImageSize; }
-int FileCount() { return gSession.installer.package.header.fileCount; }
-uint32_t PackageFileSize(int index) { return gSession.installer.package.header.FileSize(index); }
+int64_t& RequiredSpaceBytes() { return Session().requiredSpace; }
+int64_t UninstallerImageSize() { return Session().uninstallerImageSize; }
+int FileCount() { return Session().installer.FileCount(); }
+uint32_t PackageFileSize(int index) { return Session().installer.package.header.FileSize(index); }
 
-String LanguageString(int number) { return gSession.installer.settings.strings.Get(number, gSession.installer.settings.languageIndex); }
-String LanguageStringAnsi(int number) {
-    return gSession.installer.settings.strings.GetAnsi(number, gSession.installer.settings.languageIndex);
-}
-void ReplacePlaceholdersW(String& wide) { gSession.installer.settings.strings.ReplacePlaceholders(wide); }
+String LanguageString(int number) { return Settings().strings.Get(number, Settings().languageIndex); }
+String LanguageStringAnsi(int number) { return Settings().strings.GetAnsi(number, Settings().languageIndex); }
+void ReplacePlaceholdersW(String& wide) { Settings().strings.ReplacePlaceholders(wide); }
 
 void ExpandSessionVariables(String& narrow) {
+    const InstallSession& s = Session();
     FolderVariables variables;
-    variables.installDirW = gSession.InstallDir;
-    variables.installDirA = gSession.InstallDirA;
-    variables.productNameW = gSession.ProductName;
-    variables.productNameA = gSession.ProductNameA;
-    gSession.installer.settings.productVersion.ToWide(variables.versionW);
-    variables.versionA = gSession.installer.settings.productVersion;
-    variables.oldVersionW = gSession.OldVersion;
-    variables.oldVersionA = gSession.OldVersionA;
-    variables.sharedDirW = gSession.SharedDir;
-    variables.sharedDirA = gSession.SharedDirA;
-    variables.uninstallDirW = gSession.UninstallDir;
-    variables.uninstallDirA = gSession.UninstallDirA;
-    variables.startMenuFolderW = gSession.startMenuFolder;
-    gSession.startMenuFolder.ToNarrow(variables.startMenuFolderA);
-    variables.startMenuAllUsers = gSession.installer.settings.shortcutMode == 1;
-    variables.product64 = gSession.installer.settings.bitness == 1;
+    variables.installDirW = s.InstallDirW;
+    variables.installDirA = s.InstallDirA;
+    variables.productNameW = s.ProductNameW;
+    variables.productNameA = s.ProductNameA;
+    Settings().productVersion.ToWide(variables.versionW);
+    variables.versionA = Settings().productVersion;
+    variables.oldVersionW = s.OldVersionW;
+    variables.oldVersionA = s.OldVersionA;
+    variables.sharedDirW = s.SharedDirW;
+    variables.sharedDirA = s.SharedDirA;
+    variables.uninstallDirW = s.UninstallDirW;
+    variables.uninstallDirA = s.UninstallDirA;
+    variables.startMenuFolderW = s.startMenuFolderW;
+    s.startMenuFolderW.ToNarrow(variables.startMenuFolderA);
+    variables.startMenuAllUsers = Settings().shortcutMode == 1;
+    variables.product64 = Settings().bitness == 1;
     variables.Expand(narrow);
 }
 
-void* ModuleHandle() { return gSession.moduleHandle; }
-void* BackgroundWindow() { return gSession.backgroundWindow; }
-void*& ProgressWindow() { return gSession.progressWindow; }
-void* LargeIcon() { return gSession.largeIcon; }
-void* SmallIcon() { return gSession.smallIcon; }
+void* ModuleHandle() { return Session().moduleHandle; }
+void* BackgroundWindow() { return Session().backgroundWindow; }
+void*& ProgressWindow() { return Session().progressWindow; }
+void* LargeIcon() { return Session().largeIcon; }
+void* SmallIcon() { return Session().smallIcon; }
 
-const SummaryChoices& SummaryPageChoices() {
-    static SummaryChoices none;
-    return none;
+SummaryChoices SummaryPageChoices() {
+    const InstallSession& s = Session();
+    SummaryChoices choices;
+    choices.openFinishProgram = s.finishProgramChosen;
+    choices.runFinishCommand = s.finishCommandChosen;
+    choices.viewLog = s.viewLogChosen;
+    choices.openFinishDocument = s.finishDocumentChosen;
+    return choices;
 }

@@ -11,6 +11,11 @@
 #include "package/settings.h"
 
 const pkg::PackageSettings& Settings();
+
+// What the settings decide for the session once they are read: automatic
+// mode forced on or off, the product name when "/n:" gave none, the shared
+// folder's name, and System32 redirection off for a 64-bit product.
+void AdoptSettingsIntoSession();
 // The package as start-up opened it: header, settings, data area.
 pkg::InstallerPackage& SessionInstaller();
 
@@ -71,4 +76,4 @@ struct SummaryChoices {
     bool viewLog = false;
     bool openFinishDocument = false;
 };
-const SummaryChoices& SummaryPageChoices();
+SummaryChoices SummaryPageChoices();

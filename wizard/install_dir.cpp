@@ -10,7 +10,7 @@
 #include "base/sysinfo.h"
 #include "install/install_flags.h"
 #include "install/session_values.h"
-#include "package/exit.h"
+#include "package/exit_routine.h"
 #include "wizard/message_boxes.h"
 
 namespace {
@@ -28,7 +28,7 @@ bool IsRegistryNamedDirectory(const String& text) {
     String wide;
     narrowText.ToWide(wide, 1252);
     ShowErrorMessage(wide);
-    ExitRoutine(1);
+    ExitInstaller(1);
 }
 
 // "HKLM\key\path\value": the value under the local machine or current user,
@@ -110,7 +110,7 @@ void CheckMasterProduct() {
     text = LanguageString(12);
     text.ReplaceAllW(L"%s", name.WStr());
     ShowErrorMessage(text);
-    ExitRoutine(1);
+    ExitInstaller(1);
 }
 
 void DecideInstallDirWithoutPage() {

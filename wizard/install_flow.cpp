@@ -1,7 +1,6 @@
 #include "wizard/install_flow.h"
 
 #include "install/platform_checks.h"
-#include "install/removal_list.h"
 #include "install/sequence.h"
 #include "install/session_values.h"
 #include "uninstall/install_log.h"
@@ -11,8 +10,6 @@
 
 namespace {
 
-constexpr int kRemovalFolderBuckets = 40;
-
 // The start-menu folder of the settings, placeholders replaced; an earlier
 // installation's folder replaces it when its directory still exists.
 void DecideStartMenuFolder() {
@@ -20,6 +17,7 @@ void DecideStartMenuFolder() {
         StartMenuFolderW() = PreviousStartMenuW();
         return;
     }
+    StartMenuFolderW() = Settings().startMenuFolder;
     ReplacePlaceholdersW(StartMenuFolderW());
     // The start-menu page (interactive runs with ProductFlags 0x400000000).
 }
@@ -27,7 +25,7 @@ void DecideStartMenuFolder() {
 }  // namespace
 
 void RunInstallFlow() {
-    ResetRemovalList(kRemovalFolderBuckets);
+    AdoptSettingsIntoSession();
     // The language page runs before these checks when it applies.
     CheckPlatform();
     CheckMasterProduct();

@@ -4,6 +4,7 @@
 
 #include "install/install_flags.h"
 #include "install/session_values.h"
+#include "package/exit_routine.h"
 
 namespace {
 
@@ -24,4 +25,11 @@ void ShowErrorMessage(const String& textW) {
 bool QuestionYesNo(const String& textW, const String& captionW) {
     return MessageBoxW(MessageOwner(), textW.WStr(), captionW.WStr(),
                        MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void CancelInstallation() {
+    if (!AutomaticMode()) {
+        MessageBoxW(MessageOwner(), LanguageString(98).WStr(), LanguageString(65).WStr(), MB_OK | MB_ICONEXCLAMATION);
+    }
+    ExitInstaller(1);
 }

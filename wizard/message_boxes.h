@@ -11,3 +11,7 @@ void ShowErrorMessage(const String& textW);
 
 // Question icon, Yes and No; true for Yes.
 bool QuestionYesNo(const String& textW, const String& captionW);
+
+// The cancel routine: unless in automatic mode, string 98 with the
+// exclamation icon (title string 65); then the exit routine with code 1.
+[[noreturn]] void CancelInstallation();

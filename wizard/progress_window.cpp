@@ -6,7 +6,6 @@
 #include "base/path.h"
 #include "install/install_flags.h"
 #include "install/session_values.h"
-#include "package/exit.h"
 #include "wizard/message_boxes.h"
 
 namespace {
@@ -64,7 +63,7 @@ void Place(HWND window) {
 
 void OnCancel() {
     if (HasProductFlag(kNoCancelWhileInstalling)) return;
-    if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelRun();
+    if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelInstallation();
 }
 
 INT_PTR CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM) {

@@ -4,7 +4,7 @@
 
 #include "install/install_flags.h"
 #include "install/session_values.h"
-#include "package/exit.h"
+#include "package/exit_routine.h"
 #include "wizard/message_boxes.h"
 
 namespace {
@@ -23,5 +23,5 @@ void EnsureSingleInstance() {
     // An abandoned mutex is ours now: its last owner ended without releasing it.
     if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return;
     ShowErrorMessage(LanguageString(91));
-    ExitRoutine(1);
+    ExitInstaller(1);
 }

@@ -81,7 +81,8 @@ class InstallFaultsTest(unittest.TestCase):
                 host = prefix.host_path(INSTALL_DIR)
                 host.mkdir(parents=True, exist_ok=True)
                 holder = subprocess.Popen(["wine", str(program("file_holder.exe")), target, "kh-unused", "60000"],
-                                          env=prefix.env)
+                                          env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
                 try:
                     deadline = time.monotonic() + 30
                     while not prefix.host_path(target).exists() and time.monotonic() < deadline:
@@ -94,7 +95,8 @@ class InstallFaultsTest(unittest.TestCase):
                     self.assertEqual(prefix.read_file(INSTALL_DIR + "\\sub\\b.txt"), b"beta")
                 finally:
                     holder.kill()
-                    prefix.kill()
+                    holder.wait(timeout=30)
+                    prefix.shutdown()
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("chattr"), "needs root and chattr")
     def test_read_only_folder(self):
@@ -131,7 +133,7 @@ class InstallFaultsTest(unittest.TestCase):
                     self.assertIn(entry, failure_summary(log))
                     self.assertEqual((mount / "Faults" / "fits.bin").stat().st_size, 64 * 1024)
                 finally:
-                    prefix.kill()
+                    prefix.shutdown()
                     subprocess.run(["umount", "-l", str(mount)])
 
 

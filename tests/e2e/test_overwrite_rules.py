@@ -85,11 +85,12 @@ END
 
 
 def build_versioned_dll(work):
-    rc, res, dll = work / "version.rc", work / "version.o", work / "version.dll"
+    rc, res, dll, src = work / "version.rc", work / "version.o", work / "version.dll", work / "version.c"
     rc.write_text(VERSION_RC)
+    src.write_text("int __stdcall DllMain(void* h, unsigned long r, void* p) { return 1; }\n")
     subprocess.run(["i686-w64-mingw32-windres", str(rc), "-o", str(res)], check=True)
-    subprocess.run(["i686-w64-mingw32-gcc", "-shared", "-nostdlib", "-Wl,--no-entry", str(res), "-o", str(dll)],
-                   check=True)
+    subprocess.run(["i686-w64-mingw32-gcc", "-shared", "-nostdlib", "-e", "_DllMain@12", str(src), str(res), "-o",
+                    str(dll)], check=True)
     return dll.read_bytes()
 
 
