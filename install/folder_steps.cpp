@@ -53,12 +53,13 @@ void CreateUninstallDataFolder() {
 }
 
 void DecideAndCreateSharedFolder() {
-    if (HasProductFlag(kUninstallSupport)) {
-        if (!Settings().removableSharedFolder.IsEmpty() && CurrentInstallRun().removableTarget) {
-            SetSharedDir(path::Join(InstallDirA(), Settings().removableSharedFolder));
-        } else if (!path::IsAbsolute(SharedDirA())) {
-            SetSharedDir(path::Join(SharedBaseFolder(), SharedDirA()));
-        }
+    if (HasProductFlag(kUninstallSupport) && !Settings().removableSharedFolder.IsEmpty() &&
+        CurrentInstallRun().removableTarget) {
+        SetSharedDir(path::Join(InstallDirA(), Settings().removableSharedFolder));
+    } else if (!SharedDirA().IsEmpty() && !path::IsAbsolute(SharedDirA())) {
+        // Also without uninstall support: a bare folder name would otherwise
+        // be created, and filled, in whatever the current folder is.
+        SetSharedDir(path::Join(SharedBaseFolder(), SharedDirA()));
     }
     if (SharedDirA().IsEmpty()) return;
     CreateLoggedFolder(SharedDirA(), "shared folder");
