@@ -30,9 +30,13 @@ bool ContentMatches(const String& path, const char* content, int length) {
     return back.Len() == length && memcmp(back.CStr(), content, length) == 0;
 }
 
-// One attempt: create or truncate, write everything. On failure the system
-// error is returned in *error.
-bool WriteOnce(const String& path, const char* content, int length, DWORD* error) {
+// One attempt: create or truncate, write everything, and give a complete
+// stamp (UTC) as creation and last-write time on the same handle. Setting the
+// times before the close spares a second open and the flush that setting
+// them on a fresh handle costs (a disk sync per file under Wine); nothing is
+// written after them, so they stay. On failure the system error is returned
+// in *error.
+bool WriteOnce(const String& path, const char* content, int length, const FileDateTime& stamp, DWORD* error) {
     File file;
     if (file.Open(path, kCreateAlways) != 0) {
         *error = GetLastError();
@@ -47,19 +51,14 @@ bool WriteOnce(const String& path, const char* content, int length, DWORD* error
         SetLastError(*error);
         return false;
     }
+    FILETIME time;
+    if (IsCompleteStamp(stamp) && FileDateTimeToFileTime(stamp, false, &time)) {
+        SetFileTime((HANDLE)file.Handle(), &time, nullptr, &time);
+    }
     return file.Close();
 }
 
-void StampAndMark(const String& path, const FileDateTime& stamp, int attributes) {
-    FILETIME time;
-    if (IsCompleteStamp(stamp) && FileDateTimeToFileTime(stamp, false, &time)) {
-        File file;
-        if (file.Open(path, kOpenExisting | kOpenShareRead) == 0) {
-            uint64_t value = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-            file.SetCreationTime(value);
-            file.SetLastWriteTime(value);
-        }
-    }
+void MarkAttributes(const String& path, int attributes) {
     if (attributes != -1) file::ChangeAttributes(path, uint32_t(attributes), kInstalledAttributeMask);
 }
 
@@ -98,9 +97,9 @@ bool WriteFileContent(const String& path, const char* content, int length, const
     bool verify = HasProductFlag(kVerifyWrittenFiles);
     DWORD error = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (WriteOnce(path, content, length, &error)) {
+        if (WriteOnce(path, content, length, stamp, &error)) {
             if (!verify || ContentMatches(path, content, length)) {
-                StampAndMark(path, stamp, attributes);
+                MarkAttributes(path, attributes);
                 return true;
             }
             if (attempt == kAttempts) {
