@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "base/system_dll.h"
+#include "base/dll.h"
 #include "base/app_name.h"
 #include "base/error_text.h"
 
@@ -652,7 +652,7 @@ int RegistryKey::DeleteKey(const wchar_t* subKey, unsigned options) {
     // RegDeleteKeyExW is needed to reach the other view; it is Vista+ (and
     // XP x64), so it is looked up by name.
     typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCWSTR, REGSAM, DWORD);
-    static DeleteKeyEx deleteKeyEx = ProcAddress<DeleteKeyEx>(GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW");
+    static DeleteKeyEx deleteKeyEx = SystemFunction<DeleteKeyEx>(L"advapi32.dll", "RegDeleteKeyExW");
     const REGSAM view = ViewBits(options);
     LONG status = (view && deleteKeyEx) ? deleteKeyEx(key_, subKey, view, 0)
                                         : RegDeleteKeyW(key_, subKey);

@@ -22,28 +22,8 @@ const pkg::PackageSettings& Settings() { return Session().installer.settings; }
 
 void AdoptSettingsIntoSession() {
     InstallSession& s = Session();
-    const pkg::PackageSettings& settings = Settings();
-    if (settings.automaticOverride == 1) s.automaticMode = true;
-    if (settings.automaticOverride == 2) s.automaticMode = false;
-    if (s.ProductNameA.IsEmpty()) {
-        s.ProductNameA = settings.productName;
-        settings.productName.ToWide(s.ProductNameW);
-    }
-    if (s.SharedDirA.IsEmpty()) {
-        const String& name = !settings.sharedFolder.IsEmpty() ? settings.sharedFolder
-                             : !settings.publisher.IsEmpty()  ? settings.publisher
-                                                              : settings.productName;
-        SetSharedDir(name);
-    }
-    pkg::StringTable& strings = MutableSettings().strings;
-    strings.SetProduct(s.ProductNameW, s.ProductNameA);
-    String descriptionA = settings.description.IsEmpty() ? s.ProductNameA : settings.description, descriptionW;
-    descriptionA.ToWide(descriptionW, 1252);
-    strings.SetDescription(descriptionW, descriptionA);
-    String systemA = SystemDisplayName(0), systemW;
-    systemA.ToWide(systemW, 1252);
-    strings.SetSystemName(systemW, systemA);
-    if (settings.bitness == 1 && !s.redirectionDisabled) {
+    if (s.SharedDirA.IsEmpty()) SetSharedDir(Settings().sharedFolder);
+    if (Settings().bitness == 1 && !s.redirectionDisabled) {
         s.redirectionDisabled = DisableFsRedirection(&s.redirectionOldValue);
     }
 }

@@ -12,9 +12,8 @@
 
 const pkg::PackageSettings& Settings();
 
-// What the settings decide for the session once they are read: automatic
-// mode forced on or off, the product name when "/n:" gave none, the shared
-// folder's name, and System32 redirection off for a 64-bit product.
+// What the settings decide for the installation once they are read: the
+// shared folder's name, and System32 redirection off for a 64-bit product.
 void AdoptSettingsIntoSession();
 // The package as start-up opened it: header, settings, data area.
 pkg::InstallerPackage& SessionInstaller();

@@ -8,6 +8,7 @@
 #include "package/installer_file_win32.h"
 #include "package/product.h"
 #include "package/session.h"
+#include "package/startup_settings.h"
 #include "install/removal_list.h"
 #include "wizard/install_flow.h"
 
@@ -102,7 +103,8 @@ void LoadPackage(InstallSession& s) {
     s.installerFileSize = size.QuadPart > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(size.QuadPart);
     // A runtime without a package ends here with the message that it only
     // installs and uninstalls.
-    pkg::LoadOwnPackage(s.installer, s.ownFile, nullptr);
+    pkg::StartupSettingsObserver observer(s);  // acts at the fixed points of the reading
+    pkg::LoadOwnPackage(s.installer, s.ownFile, &observer);
     s.ProductFlags2 = s.installer.ProductFlags2();
     pkg::PrepareRuntimeImage(s.installer);
     s.uninstallerImageSize = s.installer.runtimeImage.size;
