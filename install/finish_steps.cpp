@@ -12,6 +12,7 @@
 #include "install/session_values.h"
 #include "package/exit_routine.h"
 #include "uninstall/install_log.h"
+#include "uninstall/package_batches.h"
 #include "wizard/message_boxes.h"
 
 namespace {
@@ -86,7 +87,7 @@ void FinishInstallation() {
 
 void ExitAfterInstallation() {
     bool restart = DecideRestart();
-    // 33.2: the installation-exit batch (batch runner).
+    RunInstallationExitBatch();
     RemoveFolderIfEmpty(SharedDirA());
     RemoveFolderIfEmpty(UninstallDirA());
     RemoveFolderIfEmpty(InstallDirA());

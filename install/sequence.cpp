@@ -5,6 +5,9 @@
 #include "install/file_steps.h"
 #include "install/copy_steps.h"
 #include "install/restore_point_steps.h"
+#include "install/install_run.h"
+#include "uninstall/deletion.h"
+#include "uninstall/package_batches.h"
 #include "wizard/progress_window.h"
 
 // One pass, no way back: a failing step reports and the next one runs. Only
@@ -19,15 +22,16 @@ void RunInstallSequence() {
     DecideAndCreateSharedFolder();       // 5
     EnsureRequiredSpaceKnown();          // 6
     DropUninstallOnRemovableTarget();    // 7
-    // 8: pre-installation, upgrade and reinstallation batches (batch runner).
+    RunPreInstallationBatches();         // 8: pre-installation, upgrade, reinstallation
     SetProgressStatus(8);
     SetProgressPercent(2);
     AcquirePackageData();                // 9
-    // 10: deletions before installation (conditional deletions).
+    RunConditionalDeletions(DeletionMode::kInstall);  // 10
     SetProgressPercent(27);
     InstallPackageFiles();               // 11
     NotifyFontChange();                  // 12
-    // 13: pending restart operations for the files just written (records).
+    // 13: pending restart operations must not undo the files just written.
+    CleanPendingOperations(CurrentInstallRun().installedFiles, true);
     SetProgressPercent(92);
     // 14: shared-file reference counts (component registration).
     SetProgressPercent(93);
@@ -51,7 +55,7 @@ void RunInstallSequence() {
     SetProgressStatus(36);
     SetProgressPercent(100);
     // 28: Uninstall.DAT with ProductFlags 0x4 (uninstaller).
-    // 29: post-installation batch (batch runner).
+    RunPostInstallationBatch();          // 29
     // 30: notification request (network); the desktop refresh follows it.
     RefreshDesktop();
     CommitRestorePointStep();             // 31
