@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "base/system_dll.h"
+#include "base/dll.h"
 #include "base/registry.h"
 #include "base/sysinfo.h"
 
@@ -109,11 +109,6 @@ String FromBuffer(UINT (WINAPI* get)(LPWSTR, UINT)) {
 }
 
 String WindowsFolder() { return FromBuffer(GetWindowsDirectoryW); }
-
-HMODULE Shell32() {
-    static HMODULE shell = LoadLibraryW(L"shell32.dll");  // linked already; only pinned here
-    return shell;
-}
 
 String RunStep(const Lookup& s) {
     switch (s.step) {
@@ -257,7 +252,7 @@ namespace folders {
 String FromCsidl(int csidl) {
     typedef BOOL(WINAPI * GetPath)(HWND, LPWSTR, int, BOOL);
     static GetPath get =
-        ProcAddress<GetPath>(Shell32(), "SHGetSpecialFolderPathW");
+        SystemFunction<GetPath>(L"shell32.dll", "SHGetSpecialFolderPathW");
     String out;
     wchar_t buffer[262] = {};
     if (get && get(nullptr, buffer, csidl, FALSE)) out.AssignW(buffer);
@@ -267,7 +262,7 @@ String FromCsidl(int csidl) {
 String FromKnownFolder(const GUID& id) {
     typedef HRESULT(WINAPI * GetKnown)(const GUID&, DWORD, HANDLE, PWSTR*);
     static GetKnown get =
-        ProcAddress<GetKnown>(Shell32(), "SHGetKnownFolderPath");
+        SystemFunction<GetKnown>(L"shell32.dll", "SHGetKnownFolderPath");
     String out;
     PWSTR path = nullptr;
     if (get && SUCCEEDED(get(id, 0, nullptr, &path)) && path) out.AssignW(path);

@@ -4,7 +4,7 @@
 
 #include "base/error_text.h"
 #include "base/sysinfo.h"
-#include "base/system_dll.h"
+#include "base/dll.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ bool EndProcess(HANDLE process, UINT exitCode) {
 
 bool GetProcessTimesOf(HANDLE process, ProcessTimes* times) {
     typedef BOOL(WINAPI * GetTimes)(HANDLE, FILETIME*, FILETIME*, FILETIME*, FILETIME*);
-    static GetTimes get = ProcAddress<GetTimes>(GetModuleHandleW(L"kernel32.dll"), "GetProcessTimes");
+    static GetTimes get = SystemFunction<GetTimes>(L"kernel32.dll", "GetProcessTimes");
     if (!get) {
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         return false;
@@ -184,9 +184,8 @@ bool SetPrivilege(const wchar_t* name, bool enable) {
 bool Shutdown(int kind, unsigned options, DWORD reason) {
     if (kind == kSuspend || kind == kHibernate) {
         typedef BOOLEAN(WINAPI * SuspendState)(BOOLEAN, BOOLEAN, BOOLEAN);
-        static HMODULE powrprof = LoadSystemDll(L"powrprof.dll");
-        SuspendState suspend = powrprof ? ProcAddress<SuspendState>(powrprof, "SetSuspendState")
-                                        : nullptr;
+        static SuspendState suspend =
+            SystemFunction<SuspendState>(L"powrprof.dll", "SetSuspendState");
         if (!suspend) {
             SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
             return false;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "base/system_dll.h"
+#include "base/dll.h"
 #include "base/app_name.h"
 #include "base/error_text.h"
 
@@ -23,7 +23,9 @@ const RegistryRoot kRegistryRoots[6] = {
 namespace {
 
 constexpr DWORD kMaxValueSize = 1048576;
-constexpr int kSubKeyNameChars = 199;
+// Key names run to 255 characters; a shorter buffer would end the listing
+// at the first long name and leave its key behind in a recursive delete.
+constexpr int kSubKeyNameChars = 256;
 const wchar_t kProfileList[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
 REGSAM ViewBits(unsigned options) { return options & (KEY_WOW64_64KEY | KEY_WOW64_32KEY); }
@@ -650,7 +652,7 @@ int RegistryKey::DeleteKey(const wchar_t* subKey, unsigned options) {
     // RegDeleteKeyExW is needed to reach the other view; it is Vista+ (and
     // XP x64), so it is looked up by name.
     typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCWSTR, REGSAM, DWORD);
-    static DeleteKeyEx deleteKeyEx = ProcAddress<DeleteKeyEx>(GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW");
+    static DeleteKeyEx deleteKeyEx = SystemFunction<DeleteKeyEx>(L"advapi32.dll", "RegDeleteKeyExW");
     const REGSAM view = ViewBits(options);
     LONG status = (view && deleteKeyEx) ? deleteKeyEx(key_, subKey, view, 0)
                                         : RegDeleteKeyW(key_, subKey);
@@ -710,7 +712,7 @@ int RegistryKey::EnumSubKeys(Vector<String>* names, bool wide) {
     }
     int added = 0;
     for (DWORD index = 0;; ++index) {
-        wchar_t name[kSubKeyNameChars + 1];
+        wchar_t name[kSubKeyNameChars];
         DWORD chars = kSubKeyNameChars;
         LONG status = RegEnumKeyExW(key_, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) {

@@ -2,7 +2,7 @@
 
 #include "base/error_text.h"
 #include "base/restore_point.h"
-#include "base/system_dll.h"
+#include "base/dll.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ constexpr DWORD kApplicationInstall = 0;
 typedef BOOL(WINAPI* SetRestorePoint)(RestorePointInfo*, RestoreStatus*);
 
 SetRestorePoint SetRestorePointFunction(String* error) {
-    static HMODULE srclient = LoadSystemDll(L"srclient.dll");
+    static HMODULE srclient = LoadSystemLibrary(L"srclient.dll");
     if (!srclient) {
         if (error) error->AssignW(L"System Restore is not present.");
         return nullptr;
     }
     static SetRestorePoint set =
-        ProcAddress<SetRestorePoint>(srclient, "SRSetRestorePointW");
+        SystemFunction<SetRestorePoint>(L"srclient.dll", "SRSetRestorePointW");
     if (!set && error) error->AssignW(L"SRSetRestorePointW is not present.");
     return set;
 }

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "base/system_dll.h"
+#include "base/dll.h"
 
 #include "base/fr_core.h"
 #include "base/sysinfo.h"
@@ -28,17 +28,16 @@ SystemVersion ReadSystemVersion() {
     v.suiteMask = info.wSuiteMask;
     v.productType = info.wProductType ? info.wProductType : VER_NT_WORKSTATION;
 
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     if (v.major > 5) {
         typedef BOOL(WINAPI * ProductInfo)(DWORD, DWORD, DWORD, DWORD, DWORD*);
-        auto get = ProcAddress<ProductInfo>(kernel, "GetProductInfo");
+        auto get = SystemFunction<ProductInfo>(L"kernel32.dll", "GetProductInfo");
         DWORD kind = 0;
         if (get && get(v.major, v.minor, v.servicePackMajor, v.servicePackMinor, &kind))
             v.productKind = kind;
     }
     if (v.major > 4) {
         typedef void(WINAPI * NativeInfo)(SYSTEM_INFO*);
-        auto get = ProcAddress<NativeInfo>(kernel, "GetNativeSystemInfo");
+        auto get = SystemFunction<NativeInfo>(L"kernel32.dll", "GetNativeSystemInfo");
         if (get) {
             SYSTEM_INFO si{};
             get(&si);
@@ -56,7 +55,7 @@ SystemVersion ReadSystemVersion() {
 typedef BOOL(WINAPI* RedirectionFn)(PVOID*);
 
 RedirectionFn Kernel32Function(const char* name) {
-    return ProcAddress<RedirectionFn>(GetModuleHandleW(L"kernel32.dll"), name);
+    return SystemFunction<RedirectionFn>(L"kernel32.dll", name);
 }
 
 }  // namespace
@@ -85,7 +84,7 @@ bool DisableFsRedirection(void** oldValue) {
 
 bool RevertFsRedirection(void* oldValue) {
     typedef BOOL(WINAPI * Revert)(PVOID);
-    static Revert revert = ProcAddress<Revert>(GetModuleHandleW(L"kernel32.dll"), "Wow64RevertWow64FsRedirection");
+    static Revert revert = SystemFunction<Revert>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
     if (!revert) {
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         return false;

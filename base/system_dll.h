@@ -1,12 +1,11 @@
 #pragma once
 
-// Optional system DLLs (srclient, powrprof, ...) are loaded from System32 by
-// full path only, never through the search path: the installer runs elevated
-// from folders full of downloaded files.
+// Earlier names of the System32 loader of base/dll.h, kept for the callers
+// that still use them; new code calls LoadSystemLibrary / SystemFunction.
 
-#include <windows.h>
+#include "base/dll.h"
 
-HMODULE LoadSystemDll(const wchar_t* name);
+inline HMODULE LoadSystemDll(const wchar_t* name) { return LoadSystemLibrary(name); }
 
 // GetProcAddress typed for the function looked up; null when absent.
 template <typename Fn>

@@ -50,13 +50,13 @@ bool Inflate(const uint8_t* input, size_t length, String& out, size_t maxOutput,
                 size_t grow = len + len / 2 + kInflatePiece;
                 out.Reserve(int(grow > kMaxInflated ? kMaxInflated : grow));
             }
-            out.SetLen(int(len + kInflatePiece));
+            out.SetLenExtra(int(len + kInflatePiece), 2);  // SetLen would shrink the reserve
             stream->next_out = reinterpret_cast<Bytef*>(out.Data() + len);
             stream->avail_out = uInt(kInflatePiece);
             int result = inflate(stream, Z_NO_FLUSH);
             size_t step = kInflatePiece - stream->avail_out;
             produced += step;
-            out.SetLen(int(len + step));
+            out.SetLenExtra(int(len + step), 2);
             if (result == Z_STREAM_ERROR) return false;
             if (produced > maxOutput) return false;
             if (stream->avail_out != 0) break;

@@ -1,6 +1,10 @@
 #include <windows.h>
 
+#include "base/dll.h"
+#include "package/startup.h"
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    MessageBoxW(nullptr, L"This program only installs and uninstalls.", L"Keelhold Setup", MB_ICONERROR);
-    return 1;
+    // Before anything else can load a DLL from the download folder.
+    RestrictDllSearch();
+    RunInstaller(instance);
 }

@@ -192,6 +192,9 @@ CASES = [
 
 # Both architectures for a few; every case in the 32-bit prefix.
 WIN64_CASES = {"magic", "settings checksum", "end mark", "data checksum", "content checksum"}
+# The installer program itself, for the damage its start-up meets.
+RUNTIME_CASES = {"no package", "other version", "magic", "settings checksum", "21 licence texts", "end mark",
+                 "image checksum"}
 
 
 class CorruptPackageTest(unittest.TestCase):
@@ -205,14 +208,15 @@ class CorruptPackageTest(unittest.TestCase):
         builder = host_build() / "bin" / "keelhold-build"
         cls.installers = {}
         for variant, compression, from_file in (("base", "true", "false"), ("stored", "false", "false"),
-                                                ("from_file", "true", "true")):
+                                                ("from_file", "true", "true"), ("runtime", "true", "false")):
             for own_words in (True, False):
                 manifest = cls.tmp / f"{variant}-{own_words}.toml"
                 manifest.write_text(MANIFEST.format(compression=compression, from_file=from_file,
                                                     string13=OWN_WORDS if own_words else ""))
                 out = cls.tmp / f"{variant}-{own_words}.exe"
+                runtime = "keelhold-setup.exe" if variant == "runtime" else "package_probe.exe"
                 subprocess.run([str(builder), "build", str(manifest), "-o", str(out), "--runtime",
-                                str(program("package_probe.exe")), "--quiet"], check=True)
+                                str(program(runtime)), "--quiet"], check=True)
                 cls.installers[variant, own_words] = out
 
     @classmethod
@@ -220,7 +224,7 @@ class CorruptPackageTest(unittest.TestCase):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def damaged(self, variant, own_words, damage, name):
-        path = self.tmp / f"case-{name.replace(' ', '_')}-{own_words}.exe"
+        path = self.tmp / f"case-{variant}-{name.replace(' ', '_')}-{own_words}.exe"
         if damage is None:
             shutil.copy(self.installers[variant, own_words], path)
             trailing_signature(path)
@@ -272,7 +276,7 @@ class CorruptPackageTest(unittest.TestCase):
 
     def test_sound_packages_read_to_the_end(self):
         runs = [(f"{variant} {own_words}", path, None, own_words, False)
-                for (variant, own_words), path in sorted(self.installers.items())]
+                for (variant, own_words), path in sorted(self.installers.items()) if variant != "runtime"]
         self.assertEqual(self.run_groups([("win32", runs)]), [])
 
     def test_each_damage_shows_its_report_and_exits_1(self):
@@ -285,6 +289,9 @@ class CorruptPackageTest(unittest.TestCase):
                 runs["win32"].append(entry)
                 if name in WIN64_CASES:
                     runs["win64"].append(entry)
+                if name in RUNTIME_CASES and variant == "base":
+                    path = self.damaged("runtime", own_words, damage, name)
+                    runs["win64"].append((f"installer: {entry[0]}", path) + entry[2:])
         half = len(runs["win32"]) // 2
         groups = [("win32", runs["win32"][:half]), ("win32", runs["win32"][half:]), ("win64", runs["win64"])]
         failures = self.run_groups(groups)

@@ -39,20 +39,21 @@ class UiDriverTest(unittest.TestCase):
                 self.assertEqual(listbox["items"], ["Alpha", "Beta", "Gamma"])
 
     def test_unanswered_message_box_gets_its_default_button(self):
-        with Prefix("win32") as prefix:
+        with Prefix(ARCHS[0]) as prefix:
             run = prefix.run(program("uitarget.exe"), [r"C:\users\Public\r.txt"],
                              plan=[on(class_="KhUiTarget", times=1).click(1)])
             self.assertEqual(run.exit_code, 0xC0DE0000 + IDNO, run.dump())
             self.assertTrue(any(e["event"] == "default" for e in run.transcript))
 
     def test_unanswered_window_times_out_and_is_ended(self):
-        with Prefix("win32") as prefix:
+        with Prefix(ARCHS[0]) as prefix:
             run = prefix.run(program("uitarget.exe"), [r"C:\users\Public\r.txt"], timeout=3)
             self.assertTrue(run.timed_out)
             self.assertIsNone(run.exit_code)
 
 
 class PrefixTest(unittest.TestCase):
+    @unittest.skipUnless("win64" in ARCHS, "64-bit prefix only")
     def test_registry_views_and_attributes_of_a_64_bit_prefix(self):
         with Prefix("win64") as prefix:
             key = r"HKLM\Software\KhHarness"
@@ -68,6 +69,7 @@ class PrefixTest(unittest.TestCase):
             desktop = prefix.host_path(rf"C:\users\{prefix.user}\Desktop")
             self.assertTrue(desktop.is_dir() and not desktop.is_symlink())
 
+    @unittest.skipUnless(ARCHS[0] == "win32", "host-only: once per run")
     def test_reg_export_parser(self):
         text = ('Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\K]\r\n'
                 '@="default"\r\n"Path"="C:\\\\a \\"b\\""\r\n"N"=dword:0000002a\r\n'
@@ -79,6 +81,7 @@ class PrefixTest(unittest.TestCase):
                                   "M": ("REG_MULTI_SZ", ["a", "b"]), "B": ("REG_BINARY", b"\x01\xff"),
                                   "Q": ("REG_QWORD", 1)})
 
+    @unittest.skipUnless(ARCHS[0] == "win32", "host-only: once per run")
     def test_windows_argument_quoting(self):
         cases = [("plain", "plain"), ("two words", '"two words"'), ('a"b', '"a\\"b"'),
                  ("trail\\", "trail\\"), ("sp trail\\", '"sp trail\\\\"'), ("", '""')]

@@ -26,7 +26,10 @@ import tempfile
 import time
 from pathlib import Path
 
-ARCHS = ("win32", "win64")
+# The prefixes a test covers: both, or the one CTest gives (KH_ARCH); CTest
+# runs every e2e file once per architecture, in parallel.
+ALL_ARCHS = ("win32", "win64")
+ARCHS = (os.environ["KH_ARCH"],) if os.environ.get("KH_ARCH") in ALL_ARCHS else ALL_ARCHS
 REPO = Path(__file__).resolve().parents[2]
 
 # Message box and dialog button ids.
@@ -281,7 +284,7 @@ class Prefix:
     Prefixes are independent: tests may run many in parallel."""
 
     def __init__(self, arch, keep=None):
-        if arch not in ARCHS:
+        if arch not in ALL_ARCHS:
             raise ValueError(f"unknown arch {arch!r}")
         self.arch = arch
         pristine = wine_dir() / f"pristine-{arch}"

@@ -6,6 +6,7 @@
 // package is sound; otherwise the report ends it with exit code 1.
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 
@@ -47,6 +48,11 @@ int wmain() {
     uint64_t bytes = 0;
     for (pkg::FileRecord record; pkg::NextFileRecord(gInstaller, record); ++files) bytes += record.contentSize;
     pkg::ClosePackageData(gInstaller);
-    std::printf("files=%d bytes=%llu image=%d\n", files, (unsigned long long)bytes, gInstaller.runtimeImage.size);
+    // Peak private memory: what the reader held, beside the mapped image.
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    std::printf("files=%d bytes=%llu image=%d peak_private=%lu\n", files, (unsigned long long)bytes,
+                gInstaller.runtimeImage.size, (unsigned long)memory.PeakPagefileUsage);
     return 0;
 }

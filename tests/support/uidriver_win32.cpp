@@ -5,9 +5,13 @@
 //
 //   uidriver.exe --transcript FILE --cmdline FILE [--plan FILE] [--shots DIR]
 //                [--timeout SECONDS] [--grace SECONDS] [--cwd DIR]
+//   uidriver.exe --transcript FILE [options] --console -- PROGRAM [ARGS...]
 //
 // The command line of the program comes from a UTF-8 file so that a test
-// controls every quote of it. Plan: one rule per line, tab-separated
+// controls every quote of it. The --console form is for test programs: the
+// program shares the driver's standard handles, the rest of the driver's own
+// command line is its command line, and the driver exits with its exit code
+// (a message box it shows still gets an answer, so a test never hangs). Plan: one rule per line, tab-separated
 // key=value tokens (\t \n \r \\ escaped). Match keys: class, title (substring),
 // text (substring of the title or any control text), has_id; option: times.
 // Actions, run in order: type=ID:text, check=ID:0|1, pick=ID:item,
@@ -15,6 +19,7 @@
 // gets its default button.
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -402,7 +407,7 @@ class Driver {
     std::vector<Rule> rules;
     std::wstring shotsDir;
 
-    bool Start(std::wstring cmdline, const std::wstring& cwd) {
+    bool Start(std::wstring cmdline, const std::wstring& cwd, bool console) {
         job_ = CreateJobObjectW(nullptr, nullptr);
         if (job_) {
             JOBOBJECT_EXTENDED_LIMIT_INFORMATION info = {};
@@ -412,8 +417,14 @@ class Driver {
         }
         STARTUPINFOW si = {};
         si.cb = sizeof si;
+        if (console) {
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+            si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+            si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        }
         PROCESS_INFORMATION pi = {};
-        if (!CreateProcessW(nullptr, &cmdline[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+        if (!CreateProcessW(nullptr, &cmdline[0], nullptr, nullptr, console, CREATE_SUSPENDED, nullptr,
                             cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
             transcript.Write("error", ",\"message\":" + JsonString(L"CreateProcess failed: " + cmdline) +
                                           ",\"code\":" + std::to_string(GetLastError()));
@@ -470,6 +481,7 @@ class Driver {
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
     std::map<DWORD, bool> inTree_;
+    DWORD strangersAt_ = 0;
     std::map<HWND, Seen> seen_;
 
     void Kill() {
@@ -484,19 +496,42 @@ class Driver {
         return info.ActiveProcesses;
     }
 
+    // A process of the program's tree: in its job, or (Wine does not always
+    // put grandchildren in the job) descended from it. Members are cached;
+    // strangers are asked again after a second.
     bool InTree(DWORD pid) {
         if (pid == pid_) return true;
-        if (pid == GetCurrentProcessId() || !job_) return false;
+        if (pid == GetCurrentProcessId()) return false;
         auto it = inTree_.find(pid);
-        if (it != inTree_.end()) return it->second;
+        if (it != inTree_.end() && (it->second || GetTickCount() - strangersAt_ < 1000)) return it->second;
         BOOL member = FALSE;
-        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        HANDLE h = job_ ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
         if (h) {
             IsProcessInJob(h, job_, &member);
             CloseHandle(h);
         }
-        inTree_[pid] = member != FALSE;
-        return member != FALSE;
+        bool inTree = member != FALSE || DescendsFromProgram(pid);
+        if (!inTree && (it == inTree_.end() || it->second)) strangersAt_ = GetTickCount();
+        inTree_[pid] = inTree;
+        return inTree;
+    }
+
+    bool DescendsFromProgram(DWORD pid) {
+        std::map<DWORD, DWORD> parents;
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snap == INVALID_HANDLE_VALUE) return false;
+        PROCESSENTRY32W e = {};
+        e.dwSize = sizeof e;
+        for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
+            parents[e.th32ProcessID] = e.th32ParentProcessID;
+        CloseHandle(snap);
+        for (int depth = 0; depth < 32; depth++) {
+            auto p = parents.find(pid);
+            if (p == parents.end() || p->second == 0 || p->second == pid) return false;
+            pid = p->second;
+            if (pid == pid_ || (inTree_.count(pid) && inTree_[pid])) return true;
+        }
+        return false;
     }
 
     static BOOL CALLBACK CollectTopLevel(HWND h, LPARAM param) {
@@ -534,15 +569,27 @@ class Driver {
 
     // A window is answered once per state: a click that has not changed the
     // window yet is not repeated, except after two seconds without effect.
+    // The state a rule leaves is that of its own edits (type, pick, check):
+    // it is taken before the first click or close, whose effect is the next
+    // state to answer. A disabled window (owner of a modal box) takes no input.
     void Answer(const Snapshot& s, Seen& seen) {
+        if (!s.enabled) return;
         if (!seen.answered.empty() && seen.answered == seen.description && GetTickCount() - seen.answeredAt < 2000) return;
         for (size_t i = 0; i < rules.size(); i++) {
             Rule& rule = rules[i];
             if (!rule.Matches(s)) continue;
             if (rule.times > 0) rule.times--;
             transcript.Write("rule", ",\"hwnd\":" + HwndText(s.hwnd) + ",\"rule\":" + std::to_string(i));
-            for (const Action& a : rule.actions) Perform(s, a);
-            seen.answered = seen.description;
+            seen.answered.clear();
+            for (const Action& a : rule.actions) {
+                if (seen.answered.empty() && (a.key == "click" || a.key == "close")) seen.answered = Describe(Take(s.hwnd));
+                Perform(s, a);
+            }
+            if (seen.answered.empty()) seen.answered = Describe(Take(s.hwnd));
+            if (seen.answered != seen.description) {
+                transcript.Write("window", seen.answered);
+                seen.description = seen.answered;
+            }
             seen.answeredAt = GetTickCount();
             return;
         }
@@ -634,14 +681,30 @@ class Driver {
 
 struct Options {
     std::wstring transcript, cmdline, plan, shots, cwd;
+    std::wstring program;  // --console: the program's command line
+    bool console = false;
     DWORD timeoutMs = 60000, graceMs = 10000;
 };
 
 bool ParseOptions(Options* o) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::wstring k = argv[i], v = argv[i + 1];
+    for (int i = 1; i < argc; i += 2) {
+        std::wstring k = argv[i];
+        if (k == L"--console") {
+            o->console = true;
+            i--;
+            continue;
+        }
+        if (k == L"--") {
+            // Everything after the first " -- " of the raw command line, as given.
+            const wchar_t* raw = wcsstr(GetCommandLineW(), L" -- ");
+            if (!raw) return false;
+            o->program = raw + 4;
+            break;
+        }
+        if (i + 1 >= argc) return false;
+        std::wstring v = argv[i + 1];
         if (k == L"--transcript") o->transcript = v;
         else if (k == L"--cmdline") o->cmdline = v;
         else if (k == L"--plan") o->plan = v;
@@ -651,7 +714,7 @@ bool ParseOptions(Options* o) {
         else if (k == L"--grace") o->graceMs = (DWORD)(_wtof(v.c_str()) * 1000);
         else return false;
     }
-    return !o->transcript.empty() && !o->cmdline.empty();
+    return !o->transcript.empty() && (o->console ? !o->program.empty() : !o->cmdline.empty());
 }
 
 }  // namespace
@@ -659,8 +722,8 @@ bool ParseOptions(Options* o) {
 int wmain() {
     Options o;
     if (!ParseOptions(&o)) {
-        fprintf(stderr, "usage: uidriver --transcript FILE --cmdline FILE [--plan FILE] [--shots DIR] "
-                        "[--timeout S] [--grace S] [--cwd DIR]\n");
+        fprintf(stderr, "usage: uidriver --transcript FILE (--cmdline FILE | --console -- PROGRAM ARGS...) "
+                        "[--plan FILE] [--shots DIR] [--timeout S] [--grace S] [--cwd DIR]\n");
         return 2;
     }
     Driver driver;
@@ -669,7 +732,9 @@ int wmain() {
         return 2;
     }
     std::string cmdline, plan, error;
-    if (!ReadWholeFile(o.cmdline, &cmdline)) {
+    if (o.console) {
+        cmdline = ToUtf8(o.program);
+    } else if (!ReadWholeFile(o.cmdline, &cmdline)) {
         driver.transcript.Write("error", ",\"message\":\"cannot read the command-line file\"");
         return 2;
     }
@@ -679,9 +744,13 @@ int wmain() {
         return 2;
     }
     driver.shotsDir = o.shots;
-    if (!driver.Start(FromUtf8(cmdline), o.cwd)) return 2;
+    if (!driver.Start(FromUtf8(cmdline), o.cwd, o.console)) return 2;
     DWORD code = 0;
-    if (!driver.Run(o.timeoutMs, o.graceMs, &code)) return 3;
+    if (!driver.Run(o.timeoutMs, o.graceMs, &code)) {
+        if (o.console) fprintf(stderr, "uidriver: the program did not end within the timeout\n");
+        return 3;
+    }
+    if (o.console) return code == 0 ? 0 : code < 256 ? (int)code : 1;
     printf("exit-code: %lu\n", (unsigned long)code);
     return 0;
 }

@@ -56,6 +56,17 @@ TEST(SpecialFolders, ProgramFilesByView) {
     }
 }
 
+// The registry steps that stand in for the shell on old systems give the
+// same folders as the shell, in the view of this 32-bit process.
+TEST(SpecialFolders, RegistryFallbacksAgreeWithTheShell) {
+    EXPECT_TRUE(folders::FromCurrentVersion(L"ProgramFilesDir")
+                    .EqualsIW(FolderPath(SpecialFolder::ProgramFiles).WStr()));
+    EXPECT_TRUE(folders::FromCurrentVersion(L"CommonFilesDir")
+                    .EqualsIW(FolderPath(SpecialFolder::CommonFiles).WStr()));
+    EXPECT_TRUE(folders::FromShellFolders(false, L"AppData")
+                    .EqualsIW(FolderPath(SpecialFolder::AppData).WStr()));
+}
+
 TEST(SpecialFolders, NarrowTwinOfAsciiIsTheSameText) {
     const String wide = FolderPath(SpecialFolder::Windows);
     String narrow;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/sysinfo.h"
+#include "fatal_probe.h"
 
 namespace {
 
@@ -176,16 +177,35 @@ TEST_F(RegistryTest, DeleteResults) {
 }
 
 TEST_F(RegistryTest, EnumeratesSubKeys) {
-    for (const wchar_t* name : {L"A", L"B", L"C"}) {
+    String longest;
+    longest.FillW(L'L', 255);  // the longest name a key may have
+    for (const wchar_t* name : {L"A", L"B", L"C", longest.WStr()}) {
         ASSERT_NE(key_.OpenSub(name), kRegOpenFailed);
         key_.Close();
     }
     Vector<String> wide, narrow;
-    EXPECT_EQ(key_.EnumSubKeys(&wide), 3);
+    EXPECT_EQ(key_.EnumSubKeys(&wide), 4);
     EXPECT_EQ(GetLastError(), 0u);
-    EXPECT_EQ(key_.EnumSubKeys(&narrow, false), 3);
+    EXPECT_EQ(key_.EnumSubKeys(&narrow, false), 4);
     EXPECT_TRUE(narrow[2].Equals("C"));
     EXPECT_FALSE(key_.IsEmpty());
+}
+
+TEST(RegistryRequired, MissingValueEndsTheProgram) {
+    RegistryKey key;
+    ASSERT_NE(key.Open(HKEY_CURRENT_USER, L"Software\\KeelholdRequiredTest"), kRegOpenFailed);
+    SetApplicationName("Keelhold Test");
+    probe::Expect(
+        "The following registry key is required by Keelhold Test, but is invalid or does not "
+        "exist:\n\nHKEY_CURRENT_USER\\Software\\KeelholdRequiredTest\\Missing\n\nIf you have tried "
+        "moving this program to a different computer by copying files, this will not work.  "
+        "This program must be reinstalled.");
+    EXPECT_EXIT(key.ReadString(L"Missing", L"", kRegRequired), testing::ExitedWithCode(1),
+                "FATAL-MATCH");
+    EXPECT_TRUE(key.ReadString(L"Missing", L"fallback").EqualsW(L"fallback"));
+    key.CloseAll();
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, L"Software", kRegOpenOnly));
+    EXPECT_EQ(key.DeleteKey(L"KeelholdRequiredTest"), kRegDeleted);
 }
 
 // The 32-bit and the 64-bit views are separate on a 64-bit system and the

@@ -7,9 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "base/memory.h"
 #include "package/checksum.h"
-#include "package/installer_package.h"
 #include "package/package_reader.h"
 #include "package/settings_fields.h"
 #include "package_fixture.h"
@@ -633,31 +631,6 @@ TEST(RuntimeImage, SectionBeyondTheFileFailsTheTrailingRead) {
     fixture::PutU32(file, rawSize, fixture::GetU32(file, rawSize) + 100);
     Reader r(file);
     EXPECT_EQ(r.OpenAll(), 42);
-}
-
-// The fatal path: the built-in text before the string table is read, the
-// package's string 13 (only its "%d" filled) after.
-TEST(InstallerPackageDeath, CorruptReportInBuiltInAndPackageWords) {
-    auto load = [](const fixture::Package& p) {
-        Bytes file = fixture::BuildInstaller(p);
-        pkg::MemoryByteSource source(file.data(), file.size());
-        pkg::FileBytesMapper mapper(file.data(), file.size());
-        static pkg::InstallerPackage installer;
-        InstallDefaultFatalDisplays("reader test");
-        pkg::LoadInstallerPackage(installer, source, mapper, nullptr);
-        std::exit(0);
-    };
-    fixture::Package p = SmallPackage();
-    p.settings.strings.assign(14, {u""});
-    p.settings.strings[13] = {u"Damaged %s %d (%d)"};
-    p.settings.values["min_step_time"] = 10000;
-    EXPECT_EXIT(load(p), testing::ExitedWithCode(1), "This installation program is corrupt.*Error code: 19");
-    p.settings.values["min_step_time"] = 0;
-    p.settings.values["end_mark"] = Value(uint64_t(1));
-    EXPECT_EXIT(load(p), testing::ExitedWithCode(1), "Damaged %s 32 \\(32\\)");
-    p.version = "30.1";
-    EXPECT_EXIT(load(p), testing::ExitedWithCode(1),
-                "The installer version \\(31.0.6\\) does not match the version of Keelhold Setup \\(30.1\\)");
 }
 
 // The fuzzer's seed packages (tests/fuzz/corpus/reader_fuzz) are built here

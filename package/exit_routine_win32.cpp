@@ -1,0 +1,63 @@
+#include "package/exit_routine.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "package/session.h"
+
+namespace {
+
+void DestroyProgressWindow(InstallSession& s) {
+    if (!s.progressWindow) return;
+    DestroyWindow(static_cast<HWND>(s.progressWindow));
+    s.progressWindow = nullptr;
+}
+
+void DestroyBackgroundWindow(InstallSession& s) {
+    if (!s.backgroundWindow) return;
+    HWND window = static_cast<HWND>(s.backgroundWindow);
+    ShowWindow(window, SW_MINIMIZE);
+    DestroyWindow(window);
+    s.backgroundWindow = nullptr;
+}
+
+void ProcessPendingMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// The running installation log and its temporary file; the log belongs to
+// the installation-log unit, which closes it here once it is part of the
+// program.
+void CloseRunningLog() {}
+
+void WaitForNotification(InstallSession& s) {
+    if (!s.notifyThread) return;
+    WaitForSingleObject(static_cast<HANDLE>(s.notifyThread), INFINITE);
+    CloseHandle(static_cast<HANDLE>(s.notifyThread));
+    s.notifyThread = nullptr;
+}
+
+// The firewall entry that let the notification request out; removed by the
+// firewall unit, which sets firewallExceptionAdded only when it made one.
+void RemoveFirewallException() {}
+
+}  // namespace
+
+void ExitInstaller(int exitCode) {
+    InstallSession& s = Session();
+    DestroyProgressWindow(s);
+    DestroyBackgroundWindow(s);
+    ProcessPendingMessages();
+    CloseRunningLog();
+    WaitForNotification(s);
+    if (s.firewallExceptionAdded) {
+        s.firewallExceptionAdded = false;
+        RemoveFirewallException();
+    }
+    OleUninitialize();
+    ExitProcess(static_cast<UINT>(exitCode));
+}

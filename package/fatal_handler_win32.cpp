@@ -1,0 +1,40 @@
+#include <windows.h>
+
+#include "package/exit_routine.h"
+#include "package/session.h"
+
+namespace {
+
+// String 21 of the chosen language, or "Error" when the package has none
+// (also before the package is read).
+String ErrorCaption() {
+    const pkg::PackageSettings& settings = Session().installer.settings;
+    String caption = settings.strings.Get(pkg::kStringErrorTitle, settings.languageIndex);
+    if (caption.IsEmpty()) caption.AssignW(L"Error");
+    return caption;
+}
+
+[[noreturn]] void ShowAndExit(const wchar_t* text) {
+    String caption = ErrorCaption();
+    MessageBoxW(nullptr, text, caption.WStr(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    ExitInstaller(1);
+}
+
+// Narrow fatal messages are 8-bit text in the program's fixed code page for
+// package texts.
+void ShowNarrow(const char* text) {
+    String wide;
+    String(text ? text : "").ToWide(wide, platform::kCpWindows1252);
+    ShowAndExit(wide.WStr());
+}
+
+// Wide messages (the usage report, which names the installer file) are shown
+// as they are, so that no character is lost to a code-page round trip.
+void ShowWide(const wchar16* text) { ShowAndExit(text ? text : L""); }
+
+}  // namespace
+
+void RegisterInstallerFatalHandler() {
+    SetFatalDisplay(ShowNarrow);
+    SetFatalDisplayW(ShowWide);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// InstallSession: the one process-wide record of a run, created at entry and
+// never freed before the process ends. Every subsystem reads it and adds its
+// results; add members in the group of the subsystem that sets them. Values
+// shared across subsystems carry their folder-variable names, with a W suffix
+// for the wide form and an A suffix for the narrow one.
+//
+// The header is portable (the package reader and settings are host-tested),
+// so system handles are held as opaque pointers.
+
+#include "base/fr_core.h"
+#include "package/installer_package.h"
+
+typedef void* SystemHandle;  // HMODULE, HICON, HWND, HANDLE
+
+struct InstallSession {
+    // --- Command line ---------------------------------------------------------
+    bool automaticMode = false;  // "/a"; the settings block may force it on or off
+    bool uninstallMode = false;  // "/u"
+    String uninstallName;        // "/u:" name, ANSI code page
+    bool startMinimized = false; // "MIN": the background window starts minimised
+    String ProductNameW;         // "/n:", else from the settings block
+    String ProductNameA;         // ANSI code page, unconvertible characters as "?"
+    String InstallDirW;          // "/d:", later the directory the wizard decides
+    String InstallDirA;          // plain when ASCII, else the narrow path form ("|" + UTF-8)
+    String runAfterW;            // "/r:": run after a successful installation
+    String batchAdditions[3];    // "/b1:" "/b2:" "/b3:": pre-, post-installation and exit batch, ANSI
+
+    // --- Start-up ---------------------------------------------------------------
+    SystemHandle moduleHandle = nullptr;
+    SystemHandle largeIcon = nullptr;  // icon resource 1 at the system's large size
+    SystemHandle smallIcon = nullptr;  // and at its small size
+    String ownPathW;                   // full path of the installer file
+    SystemHandle ownFile = nullptr;    // the installer file, open for reading for the whole run
+    int32_t installerFileSize = 0;
+
+    // --- Package (reader and settings) ---------------------------------------
+    // Header, settings with the string table and the language of all texts
+    // (installer.settings.languageIndex), runtime image and data area.
+    pkg::InstallerPackage installer;
+    uint32_t ProductFlags2 = 0;        // the outer header's flags, recorded as "ProductFlags2"
+    int32_t uninstallerImageSize = 0;  // length of the runtime image used as the uninstaller
+                                       // (the image itself: installer.runtimeImage)
+
+    // --- Windows ----------------------------------------------------------------
+    SystemHandle backgroundWindow = nullptr;  // the full-screen window, when the settings allow it
+    SystemHandle progressWindow = nullptr;    // the progress dialog while it exists
+
+    // --- Notification request -----------------------------------------------------
+    SystemHandle notifyThread = nullptr;  // background request of the notification address
+    bool firewallExceptionAdded = false;  // the installer allowed itself through the firewall for it
+};
+
+// The run's session (created on first use, never destroyed).
+InstallSession& Session();

@@ -1,0 +1,133 @@
+#include "package/startup.h"
+
+#include <ole2.h>
+
+#include "package/commandline.h"
+#include "package/corrupt_report.h"
+#include "package/exit_routine.h"
+#include "package/installer_file_win32.h"
+#include "package/product.h"
+#include "package/session.h"
+#include "package/startup_settings.h"
+
+namespace {
+
+// The installer's own unhandled-exception handler (crash report appended to
+// the installation log, crash dialog); installed by the crash reporter once
+// it is part of the program.
+void InstallCrashHandler() {}
+
+void EnableTakeOwnershipPrivilege() {
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+    TOKEN_PRIVILEGES privileges = {};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (LookupPrivilegeValueW(nullptr, L"SeTakeOwnershipPrivilege", &privileges.Privileges[0].Luid))
+        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    CloseHandle(token);
+}
+
+void LoadProgramIcons(InstallSession& s, HINSTANCE instance) {
+    s.moduleHandle = instance;
+    s.largeIcon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+    s.smallIcon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
+}
+
+String ModulePath() {
+    String path;
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        path.SetLenW(int(size));
+        DWORD n = GetModuleFileNameW(nullptr, path.WData(), size);
+        if (n < size) {
+            path.SetLenW(int(n));
+            return path;
+        }
+    }
+}
+
+String SystemErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    String result(text ? text : L"");
+    if (text) LocalFree(text);
+    result.TrimW();
+    return result;
+}
+
+void ParseProcessCommandLine(InstallSession& s) {
+    String problem;
+    if (!ParseCommandLine(CommandLineArguments(GetCommandLineW()), s, problem))
+        ReportUsage(problem.WStr(), ModulePath().WStr());
+}
+
+// The uninstall flow for uninstallName; true when the product was removed.
+// Belongs to the uninstaller, which takes over here once it is part of the
+// program; until then nothing is removed.
+bool UninstallProduct(InstallSession& s) { return false; }
+
+// After a successful uninstallation: the notification request (firewall
+// entry, "%version%" replaced, notifyThread) and the self-removal batch.
+void FinishUninstallation(InstallSession& s) {}
+
+[[noreturn]] void RunUninstallMode(InstallSession& s) {
+    if (s.uninstallName.IsEmpty()) ReportUsage(kUsageProductNameRequired, ModulePath().WStr());
+    if (UninstallProduct(s)) FinishUninstallation(s);
+    ExitInstaller(0);
+}
+
+// The removal list of the uninstall data starts empty, with the set that
+// keeps its folders unique sized at 40 buckets; owned by the uninstall-data
+// unit once it is part of the program.
+void ResetRemovalList() {}
+
+void OpenOwnFile(InstallSession& s) {
+    s.ownPathW = ModulePath();
+    HANDLE file = CreateFileW(s.ownPathW.WStr(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        FatalFormatW(L"Error code 1: The installer could not open itself.\r\nFilename: %s\r\nError #%d: %s",
+                     s.ownPathW.WStr(), int(error), SystemErrorText(error).WStr());
+    }
+    s.ownFile = file;
+}
+
+void LoadPackage(InstallSession& s) {
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(static_cast<HANDLE>(s.ownFile), &size);
+    s.installerFileSize = size.QuadPart > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(size.QuadPart);
+    // A runtime without a package ends here with the message that it only
+    // installs and uninstalls.
+    pkg::StartupSettingsObserver observer(s);  // acts at the fixed points of the reading
+    pkg::LoadOwnPackage(s.installer, s.ownFile, &observer);
+    s.ProductFlags2 = s.installer.ProductFlags2();
+    pkg::PrepareRuntimeImage(s.installer);
+    s.uninstallerImageSize = s.installer.runtimeImage.size;
+}
+
+// The pre-installation checks and wizard pages, then the progress window and
+// the install sequence, which ends the process itself; they take over here
+// once they are part of the program.
+[[noreturn]] void RunInstallMode(InstallSession& s) { ExitInstaller(1); }
+
+}  // namespace
+
+void RunInstaller(HINSTANCE instance) {
+    InstallSession& s = Session();
+    InstallDefaultFatalDisplays(kBuilderNameA);  // 1. the builder's name for messages
+    InstallCrashHandler();                       // 2.
+    OleInitialize(nullptr);                      // 3.
+    EnableTakeOwnershipPrivilege();              // 4. failure is ignored
+    RegisterInstallerFatalHandler();             // 5.
+    LoadProgramIcons(s, instance);               // 6.
+    ParseProcessCommandLine(s);                  // 7.
+    if (s.uninstallMode) RunUninstallMode(s);    // 8.
+    ResetRemovalList();                          // 9.
+    OpenOwnFile(s);                              // 10.
+    LoadPackage(s);                              // 11., 12.
+    RunInstallMode(s);                           // 13., 14.
+}
