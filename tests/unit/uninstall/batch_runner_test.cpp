@@ -65,6 +65,12 @@ TEST_F(BatchRunnerTest, EverySetLineReachesTheBatchVerbatim) {
             EXPECT_TRUE(dump.ContainsW(line.WStr())) << NarrowForTest(dump);
     }
     EXPECT_TRUE(dump.ContainsW(L"\r\nOldVersionMajor=3\r\nOldVersionMinor=7\r\n"));
+    // The folders come from the system: a lookup that finds nothing would
+    // pass the comparison above with every line empty.
+    const wchar_t* const kAlwaysThere[] = {L"\r\nBits=", L"\r\nSystemDir=C:\\", L"\r\nProgramsDir32=C:\\",
+                                           L"\r\nAppDataDir=C:\\", L"\r\nBootDrive=C:\r\n",
+                                           L"\r\nProductName=Ruler 12\" & mkdir injected2\r\n"};
+    for (const wchar_t* line : kAlwaysThere) EXPECT_TRUE(dump.ContainsW((const wchar16*)line)) << NarrowForTest(String(line));
     EXPECT_TRUE(dump.ContainsW(L"\r\nInstallDrive=C:\r\n"));
     EXPECT_FALSE(PathExists(InDir(L"injected")));
     EXPECT_FALSE(PathExists(InDir(L"injected2")));
