@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxFolderLines = 50;
 const wchar16 kBatchName[] = WSTR("delunins.bat");
+const wchar16 kFolderVariable[] = WSTR("KH_SELF_REMOVAL_FOLDER");
 
 void AppendCommand(String& script, const wchar16* command, const String& pathW) {
     script.AppendW(command);
@@ -60,12 +61,17 @@ String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
         sub.TrimRightW(WSTR("\\"));
     }
     AppendCommand(script, WSTR("rd "), installDirW);
-    // One line: cmd.exe has read it whole before the batch file is gone.
+    // The batch's own folder can only go once cmd.exe has closed the batch
+    // (a file still open keeps its folder non-empty), so a second
+    // interpreter removes it a little later. It reads the folder from a
+    // variable it inherits: expanded inside its quotes, no character of the
+    // path is interpreted.
+    AppendBatchSetLineW(script, kFolderVariable, batchFolderW.WStr());
     script.AppendW(WSTR("del "));
     AppendBatchQuotedW(script, batchPathW.WStr());
-    script.AppendW(WSTR(" & rd "));
-    AppendBatchQuotedW(script, batchFolderW.WStr());
-    script.AppendW(WSTR("\r\n"));
+    script.AppendW(WSTR(" & start \"\" /b cmd /c \"CHOICE /T 2 /D Y >nul & rd \"%%"));
+    script.AppendW(kFolderVariable);
+    script.AppendW(WSTR("%%\"\"\r\n"));
     return script;
 }
 

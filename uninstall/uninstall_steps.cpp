@@ -29,6 +29,7 @@ pkg::PackageSettings& Settings() { return Session().installer.settings; }
 // cleanup; and the folder entries it set aside for step 9.
 Vector<String> gDeletedFiles;
 Vector<String> gFolders;
+HashMap<String, bool> gNotedFolders{64};
 
 String Comparable(const String& narrow) {
     String wide = path::LongNameW(path::NarrowToWide(narrow));
@@ -54,6 +55,24 @@ void RemoveEmptyChain(String folder, int levels, bool stopAtInstallDir) {
     }
 }
 
+bool IsInsideInstallFolder(const String& path) {
+    String folder = Comparable(Session().InstallDirA), own = path::NarrowToWide(path);
+    if (folder.IsEmpty() || own.WLen() <= folder.WLen() + 1 || own.AtW(folder.WLen()) != '\\') return false;
+    return own.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr());
+}
+
+// A rewritten Uninstall.DAT keeps only the files that could not be deleted,
+// not the folders that held them; so that a second run leaves no empty
+// folders behind, the folder of every file deleted inside the installation
+// folder is tried as well (only while empty, never past the installation
+// folder).
+void NoteFolderOfDeletedFile(const String& file) {
+    if (!IsInsideInstallFolder(file)) return;
+    String folder = path::Folder(file), key = folder;
+    key.ToUpperAscii();
+    if (gNotedFolders.Set(key, true)) gFolders.Add(folder);
+}
+
 void DeleteFileEntry(const String& file) {
     UninstallStatusPath(file);
     if (!file::Exists(file)) return;
@@ -61,6 +80,7 @@ void DeleteFileEntry(const String& file) {
         String key = file;
         key.ToLowerAscii();
         gDeletedFiles.Add(key);
+        NoteFolderOfDeletedFile(file);
         return;
     }
     String prefix = Settings().strings.GetAnsi(kFileDeletionPrefixString, 0);
@@ -109,6 +129,7 @@ void RemoveFilesAndValuesStep() {
     ResetRemovalList(40);
     gDeletedFiles.Clear();
     gFolders.Clear();
+    gNotedFolders.Clear();
     const Vector<String>& entries = UninstallDataRecords().removals;
     int n = entries.Count();
     for (int i = 0; i < n; ++i) {
