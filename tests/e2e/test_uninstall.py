@@ -201,6 +201,42 @@ class UninstallTest(unittest.TestCase):
                 self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
 
+    def test_folder_names_reach_the_batch_intact(self):
+        odd = "C:\\Tom & Jerry %TEMP% ^x"
+        with Prefix("win64") as prefix:
+            prefix.host_path("C:\\Tom").mkdir()  # what a cut-off "rd C:\\Tom" would remove
+            exe = installs.installer_in(prefix, self.installer)
+            run = prefix.run(exe, f'/a /d:"{odd}"', timeout=120)
+            self.assertEqual(run.exit_code, 1, run.dump())
+            self.assertTrue(prefix.exists(odd + "\\uninstall\\Uninstall.exe"))
+            run = self.uninstall(prefix)
+            self.assertEqual(run.exit_code, 0, run.dump())
+            self.assertFalse(prefix.exists(odd), "the batch did not remove the folder")
+            self.assertTrue(prefix.exists("C:\\Tom"))
+            self.assertIsNone(prefix.registry(KEY, view=VIEW))
+
+    def test_whole_folder_removal_spares_special_folders(self):
+        manifest = manifests.write_manifest(
+            self.work / "whole.toml", self.work / "payload", product=PRODUCT, version="3.1",
+            default_dir=INSTALL_DIR, uninstall_subfolder="uninstall", flags={"remove_install_folder": True})
+        installer = manifests.build(manifest, self.work / "whole.exe")
+        with Prefix("win32") as prefix:
+            exe = installs.installer_in(prefix, installer)
+            # An ordinary folder goes with what the user put there.
+            self.assertEqual(prefix.run(exe, "/a", timeout=120).exit_code, 1)
+            prefix.host_path(INSTALL_DIR + "\\mine.txt").write_bytes(b"mine")
+            self.assertEqual(self.uninstall(prefix).exit_code, 0)
+            self.assertFalse(prefix.exists(INSTALL_DIR))
+            # Documents stays with the user's files; what was installed there goes.
+            documents = f"C:\\users\\{prefix.user}\\Documents"
+            prefix.host_path(documents).mkdir(parents=True, exist_ok=True)
+            prefix.host_path(documents + "\\letter.txt").write_bytes(b"dear")
+            run = prefix.run(exe, f'/a /d:"{documents}"', timeout=120)
+            self.assertEqual(run.exit_code, 1, run.dump())
+            self.assertEqual(self.uninstall(prefix).exit_code, 0)
+            self.assertEqual(prefix.listdir(documents), ["letter.txt"])
+            self.assertIsNone(prefix.registry(KEY, view=VIEW))
+
     def test_refusals(self):
         runtime = program("keelhold-setup.exe")
         broken = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Broken Product"
