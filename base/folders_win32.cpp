@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "base/dll.h"
+#include "base/path.h"
 #include "base/registry.h"
 #include "base/sysinfo.h"
 
@@ -328,16 +329,8 @@ String FolderPath(SpecialFolder folder, int view) {
     return f;
 }
 
-// Narrow paths without a code page: ASCII as it is, anything else '|' + UTF-8.
 String FolderPathA(SpecialFolder folder, int view) {
-    const String wide = FolderPath(folder, view);
-    String narrow;
-    if (wide.IsAsciiW()) {
-        wide.ToNarrow(narrow, 0);
-    } else if (wide.ToNarrow(narrow, 65001)) {
-        narrow.Prepend("|");
-    }
-    return narrow;
+    return path::WideToNarrow(FolderPath(folder, view), path::kNoCodePage);
 }
 
 wchar_t BootDriveLetter() {

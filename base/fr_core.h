@@ -14,3 +14,4 @@
 #include "base/elapsed_time.h"
 #include "base/number_words.h"
 #include "base/sysinfo.h"
+#include "base/file_system.h"

@@ -31,6 +31,10 @@ public:
     int Next(FileRecord& record);
     int32_t NextIndex() const { return index_; }
     bool AtEnd() const { return index_ >= header_.fileCount; }
+    // After the last record both must be 0: data-area bytes no chunk took,
+    // and decoded item-stream bytes no record took.
+    uint64_t UnreadBytes() const { return length_ - readPos_; }
+    size_t BufferedBytes() const { return size_t(items_.Len()) - itemsPos_; }
 
     // Releases the buffers (after the last record).
     void Close();

@@ -43,6 +43,22 @@ struct InstallSession {
     int32_t uninstallerImageSize = 0;  // length of the runtime image used as the uninstaller
                                        // (the image itself: installer.runtimeImage)
 
+    // --- Installation directory, earlier installation, wizard choices -------------
+    bool previousDirExists = false;    // the earlier installation's directory still exists
+    String previousStartMenuW;         // its "ProductStartMenu"
+    String OldVersionW, OldVersionA;   // its "DisplayVersion"
+    bool sameVersion = false, upgrade = false, downgrade = false;  // only when compared
+    String startMenuFolderW;           // the start-menu folder of the shortcuts
+    int64_t requiredSpace = -1;        // bytes the package needs on the target drive; -1: not yet
+    bool finishProgramChosen = false, finishCommandChosen = false;  // the summary page's boxes
+    bool viewLogChosen = false, finishDocumentChosen = false;
+
+    // --- Installation ---------------------------------------------------------------
+    String SharedDirW, SharedDirA;       // the shared-files folder
+    String UninstallDirW, UninstallDirA; // InstallDir joined with the uninstall subfolder
+    bool redirectionDisabled = false;    // a 64-bit product turned System32 redirection off
+    void* redirectionOldValue = nullptr;
+
     // --- Windows ----------------------------------------------------------------
     SystemHandle backgroundWindow = nullptr;  // the full-screen window, when the settings allow it
     SystemHandle progressWindow = nullptr;    // the progress dialog while it exists

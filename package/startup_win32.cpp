@@ -9,6 +9,8 @@
 #include "package/product.h"
 #include "package/session.h"
 #include "package/startup_settings.h"
+#include "install/removal_list.h"
+#include "wizard/install_flow.h"
 
 namespace {
 
@@ -80,9 +82,8 @@ void FinishUninstallation(InstallSession& s) {}
 }
 
 // The removal list of the uninstall data starts empty, with the set that
-// keeps its folders unique sized at 40 buckets; owned by the uninstall-data
-// unit once it is part of the program.
-void ResetRemovalList() {}
+// keeps its folders unique sized at 40 buckets.
+constexpr int kRemovalFolderBuckets = 40;
 
 void OpenOwnFile(InstallSession& s) {
     s.ownPathW = ModulePath();
@@ -110,9 +111,8 @@ void LoadPackage(InstallSession& s) {
 }
 
 // The pre-installation checks and wizard pages, then the progress window and
-// the install sequence, which ends the process itself; they take over here
-// once they are part of the program.
-[[noreturn]] void RunInstallMode(InstallSession& s) { ExitInstaller(1); }
+// the install sequence, which ends the process itself.
+[[noreturn]] void RunInstallMode(InstallSession& s) { RunInstallFlow(); }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ void RunInstaller(HINSTANCE instance) {
     LoadProgramIcons(s, instance);               // 6.
     ParseProcessCommandLine(s);                  // 7.
     if (s.uninstallMode) RunUninstallMode(s);    // 8.
-    ResetRemovalList();                          // 9.
+    ResetRemovalList(kRemovalFolderBuckets);     // 9.
     OpenOwnFile(s);                              // 10.
     LoadPackage(s);                              // 11., 12.
     RunInstallMode(s);                           // 13., 14.

@@ -1,6 +1,7 @@
 """The harness itself: the UI driver answers a window from a plan, records
 it, reports the full exit code, and the prefix reads back files and registry."""
 
+import struct
 import unittest
 
 from harness import ARCHS, IDNO, IDYES, Prefix, on, parse_reg_export, program, quote_arg
@@ -9,7 +10,7 @@ from harness import ARCHS, IDNO, IDYES, Prefix, on, parse_reg_export, program, q
 def answers(result_file, question_button):
     """Plan for the test window: fill every control, press Done, answer."""
     return [
-        on(class_="KhUiTarget").type(101, "C:\\Program Files\\Ünïcode dir").pick(102, "Beta")
+        on(class_="KhUiTarget").shot("target").type(101, "C:\\Program Files\\Ünïcode dir").pick(102, "Beta")
         .pick(103, 2).check(104).check(106).click(1),
         on(text="Quit now?").click(question_button),
     ]
@@ -20,8 +21,9 @@ class UiDriverTest(unittest.TestCase):
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
                 out = r"C:\users\Public\result.txt"
+                shots = prefix.work / "shots"
                 run = prefix.run(program("uitarget.exe"), [out, 'with "quotes" and spaces'],
-                                 plan=answers(out, IDYES))
+                                 plan=answers(out, IDYES), shots=shots)
                 self.assertFalse(run.timed_out, run.dump())
                 self.assertEqual(run.exit_code, 0xC0DE0000 + IDYES, run.dump())
                 saved = dict(line.split("=", 1) for line in prefix.read_text(out, "utf-8").splitlines())
@@ -31,6 +33,8 @@ class UiDriverTest(unittest.TestCase):
                 self.assertTrue(saved["cmdline"].endswith(' C:\\users\\Public\\result.txt "with \\"quotes\\" and spaces"'),
                                 saved["cmdline"])
                 self.assertEqual(run.messages(), ["Saved. Quit now?"])
+                picture = (shots / "target.bmp").read_bytes()
+                self.assertEqual((picture[:2], struct.unpack_from("<ii", picture, 18)), (b"BM", (300, 300)))
                 first = run.windows("window")[0]
                 self.assertEqual((first["class"], first["title"]), ("KhUiTarget", "UI target"))
                 edit = next(c for c in first["controls"] if c["id"] == 101)

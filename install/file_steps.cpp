@@ -1,0 +1,47 @@
+#include "install/file_steps.h"
+
+#include <windows.h>
+
+#include "install/files.h"
+#include "install/install_run.h"
+#include "install/package_data.h"
+#include "wizard/progress_window.h"
+
+namespace {
+
+constexpr int kFirstFilePercent = 28;
+constexpr int kFilePercentSpan = 62;
+constexpr UINT kFontChangeTimeoutMs = 1000;
+
+}  // namespace
+
+void AcquirePackageData() {
+    OpenDataArea();      // fatal "Error code 2" on a short read, code 46 on a wrong length
+    WaitMinimumStepTime();
+    SetProgressStatus(62);
+    SetProgressPercent(21);
+    VerifyDataArea();    // code 55
+    WaitMinimumStepTime();
+    SetProgressStatus(54);
+    SetProgressPercent(26);
+}
+
+void InstallPackageFiles() {
+    int count = PackageFileCount();
+    for (int index = 0; index < count; ++index) {
+        SetProgressPercent(kFirstFilePercent + (index * kFilePercentSpan) / count);
+        pkg::FileRecord record;
+        NextFileRecord(record);  // every fault is the corrupt-package report
+        InstallFileRecord(record);
+        ProcessPendingMessages();
+    }
+    CheckDataAreaConsumed();  // codes 80 and 83
+    CloseDataArea();
+    SetProgressPercent(91);
+    SetProgressStatus(54);
+}
+
+void NotifyFontChange() {
+    if (!CurrentInstallRun().fontAdded) return;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, kFontChangeTimeoutMs, nullptr);
+}

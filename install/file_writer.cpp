@@ -1,0 +1,120 @@
+#include "install/file_writer.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+#include "base/drive.h"
+#include "base/error_text.h"
+#include "base/file.h"
+#include "base/file_ops.h"
+#include "base/path.h"
+#include "install/destination_facts.h"
+#include "install/install_flags.h"
+#include "install/session_values.h"
+#include "package/corrupt_report.h"
+#include "uninstall/install_log.h"
+#include "install/reboot_replacement.h"
+
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr DWORD kRetryPauseMs = 50;
+
+// A read-back that differs means the medium lied; worth another attempt.
+bool ContentMatches(const String& path, const char* content, int length) {
+    File file;
+    if (file.Open(path, kOpenExisting | kOpenNoWrite | kOpenShareRead) != 0) return false;
+    String back;
+    if (!file.ReadAll(back)) return false;
+    return back.Len() == length && memcmp(back.CStr(), content, length) == 0;
+}
+
+// One attempt: create or truncate, write everything, and give a complete
+// stamp (UTC) as creation and last-write time on the same handle. Setting the
+// times before the close spares a second open and the flush that setting
+// them on a fresh handle costs (a disk sync per file under Wine); nothing is
+// written after them, so they stay. On failure the system error is returned
+// in *error.
+bool WriteOnce(const String& path, const char* content, int length, const FileDateTime& stamp, DWORD* error) {
+    File file;
+    if (file.Open(path, kCreateAlways) != 0) {
+        *error = GetLastError();
+        return false;
+    }
+    if (!file.Write(content, length)) {
+        *error = GetLastError();
+        // A partial file is neither the old content nor the new one, and on a
+        // full disk it holds the space the log still needs.
+        file.Close();
+        file::Delete(path);
+        SetLastError(*error);
+        return false;
+    }
+    FILETIME time;
+    if (IsCompleteStamp(stamp) && FileDateTimeToFileTime(stamp, false, &time)) {
+        SetFileTime((HANDLE)file.Handle(), &time, nullptr, &time);
+    }
+    return file.Close();
+}
+
+void MarkAttributes(const String& path, int attributes) {
+    if (attributes != -1) file::ChangeAttributes(path, uint32_t(attributes), kInstalledAttributeMask);
+}
+
+// The one report of a file that could not be written.
+bool ReportFinalFailure(const String& path, const char* content, int length, const FileDateTime& stamp,
+                        bool existed, DWORD error, bool* scheduled) {
+    String message;
+    message.AppendList("\r\n", LanguageStringAnsi(31).CStr(), " ", path.CStr(), "\r\n", nullptr);
+    char drive = path::DriveLetter(path, 0);
+    if (drive != 0 && !drive::Exists(path)) {
+        message.AppendFormat("Drive %c: is not present.\r\n", drive);
+        FailureSummary().Append(message);
+        return false;
+    }
+    String errorText = ErrorTextA(error);
+    if (!errorText.IsEmpty()) message.AppendList(errorText.CStr(), "\r\n\r\n", nullptr);
+    bool replaceAllowed = existed || HasProductFlag(kReplaceNewFilesAtRestart);
+    if (replaceAllowed && error != ERROR_INVALID_NAME) {
+        if (ScheduleReplacement(path, content, length, stamp, message)) {
+            *scheduled = true;
+            ProductFlags() |= kRestartRequired;
+            AppendLog(message);
+            return false;
+        }
+    }
+    FailureSummary().Append(message);
+    return false;
+}
+
+}  // namespace
+
+bool WriteFileContent(const String& path, const char* content, int length, const FileDateTime& stamp,
+                      int attributes, bool existed, bool* scheduled) {
+    if (length < 0) pkg::ReportCorruptPackage(5);
+    *scheduled = false;
+    bool verify = HasProductFlag(kVerifyWrittenFiles);
+    DWORD error = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (WriteOnce(path, content, length, stamp, &error)) {
+            if (!verify || ContentMatches(path, content, length)) {
+                MarkAttributes(path, attributes);
+                return true;
+            }
+            if (attempt == kAttempts) {
+                AppendFailure(path);
+                return false;
+            }
+            continue;
+        }
+        if (attempt == 1) {
+            if (error == ERROR_PATH_NOT_FOUND) dir::CreateForFile(path);
+            if (HasProductFlag(kClearBlockingAttributes)) {
+                file::ChangeAttributes(path, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+            }
+        }
+        if (attempt < kAttempts) Sleep(kRetryPauseMs);
+    }
+    return ReportFinalFailure(path, content, length, stamp, existed, error, scheduled);
+}

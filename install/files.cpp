@@ -1,0 +1,144 @@
+#include "install/files.h"
+
+#include <windows.h>
+
+#include "base/error_text.h"
+#include "base/file_ops.h"
+#include "base/path.h"
+#include "install/destination_facts.h"
+#include "install/destinations.h"
+#include "install/file_kinds.h"
+#include "install/file_writer.h"
+#include "install/install_flags.h"
+#include "install/install_run.h"
+#include "install/overwrite.h"
+#include "install/removal_list.h"
+#include "install/session_values.h"
+#include "uninstall/install_log.h"
+#include "wizard/progress_window.h"
+
+using pkg::FileRecord;
+
+namespace {
+
+// The name "b/0@+" marks an internal file whose path is never shown.
+constexpr char kHiddenName[] = "b/0@+";
+
+bool IsPermanent(const FileRecord& record) { return (record.flags & kFilePermanent) != 0; }
+
+void ShowDestination(const FileRecord& record, const String& dest) {
+    if (HasProductFlag(kHideFileNames) || record.name == kHiddenName) {
+        SetProgressStatus(54);
+    } else {
+        SetProgressStatusText(dest);
+    }
+}
+
+// Before any decision, so that a kept or skipped file is still registered
+// and reference-counted.
+void AddToRegistrationLists(const FileRecord& record, const Destination& dest) {
+    InstallRun& run = CurrentInstallRun();
+    bool permanent = IsPermanent(record);
+    if (record.kind == kKindComServer) run.comFiles.Add(dest.path);
+    if (record.kind == kKindTypeLibrary) run.typeLibraries.Add(dest.path);
+
+    bool shared = true;
+    String entry = dest.path;
+    switch (record.kind) {
+        case kKindSystemShared: entry.AppendChar(kSharedKeep); break;
+        case kKindShared: if (permanent) entry.AppendChar(kSharedKeep); break;
+        case kKindComServer: entry.AppendChar(permanent ? kSharedKeep : kSharedComServer); break;
+        case kKindTypeLibrary: entry.AppendChar(permanent ? kSharedKeep : kSharedTypeLibrary); break;
+        default: shared = false; break;
+    }
+    if (shared) run.sharedFiles.Add(entry);
+
+    if (record.kind == kKindFont && !permanent && dest.inKindFolder) {
+        run.productFonts.AppendList("\"", record.label.CStr(), "\" \"", record.name.CStr(), "\" ", nullptr);
+    }
+}
+
+void AddShortcutRequest(const FileRecord& record, const String& dest) {
+    bool forFile = record.kind == kKindInstall && (record.flags & (kFileDesktopShortcut | kFileStartMenuShortcut));
+    if (record.kind != kKindShortcut && !forFile) return;
+    pkg::ShortcutRequest& request = CurrentInstallRun().shortcutRequests.AddNew();
+    request.desktop = (record.flags & kFileDesktopShortcut) != 0;
+    request.startMenu = (record.flags & kFileStartMenuShortcut) != 0;
+    request.startup = record.kind == kKindShortcut;
+    request.permanent = IsPermanent(record);
+    request.target = dest;
+    request.name = record.label;
+    request.icon = record.shortcutIcon;
+    request.arguments = record.arguments;
+    request.workingFolder = record.workingFolder;
+}
+
+// The folder of an installation-tree file; false (with the "Not installed"
+// entry) when it cannot be made.
+bool MakeDestinationFolder(const FileRecord& record, const String& dest) {
+    String folder = path::Folder(dest);
+    if (PathsEqual(folder, InstallDirA())) return true;
+    if (!dir::Create(folder)) {
+        DWORD error = GetLastError();
+        String reason = file::Exists(folder) ? String("Cannot create directory because there is a file with the same name.")
+                                             : ErrorTextA(error);
+        FailureSummary().AppendFormat("%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n", LanguageStringAnsi(25).CStr(),
+                                      folder.CStr(), reason.CStr(), dest.CStr());
+        return false;
+    }
+    if (!IsPermanent(record) && (FileKind(record.kind)->installFolderKind || record.kind == kKindShared)) {
+        RecordInstalledPath(folder, RemovalKind::kFolder);
+    }
+    return true;
+}
+
+void AfterWrite(const FileRecord& record, const String& dest, const String& progressLine) {
+    InstallRun& run = CurrentInstallRun();
+    if (HasProductFlag(kLogInstalledFiles)) AppendLogConcat(progressLine.CStr(), "\r\n", nullptr);
+    switch (record.kind) {
+        case kKindFont:
+            // Font registration (component registration) runs here and sets
+            // run.fontAdded.
+            break;
+        case kKindDriver:
+            run.drivers.Add(dest);
+            break;
+        case kKindMsi:
+            // The MSI installation (component registration) runs here.
+            break;
+        case kKindControlPanel:
+            // The control-panel applet registration (component registration) runs here.
+            break;
+        default:
+            break;
+    }
+    String lower = dest;
+    lower.ToLowerAscii();
+    run.installedFiles.Add(lower);
+}
+
+}  // namespace
+
+void InstallFileRecord(FileRecord& record) {
+    Destination dest = DecideDestination(record);
+    String progressLine;
+    progressLine.AppendList(path::Name(record.name).CStr(), " >>> ", dest.path.CStr(), nullptr);
+    ShowDestination(record, dest.path);
+
+    AddToRegistrationLists(record, dest);
+    OverwriteDecision decision = ApplyOverwriteRules(record, dest.path);
+    if (!decision.install) return;
+
+    AddShortcutRequest(record, dest.path);
+    if (dest.inInstallationTree && !MakeDestinationFolder(record, dest.path)) return;
+
+    if (!IsPermanent(record) && FileKind(record.kind)->installFolderKind) {
+        RecordInstalledPath(dest.path, RemovalKind::kFile);
+    }
+    bool scheduled = false;
+    if (!WriteFileContent(dest.path, (const char*)record.content, int(record.contentSize), RecordStamp(record),
+                          record.attributes, decision.existed, &scheduled)) {
+        return;
+    }
+    AfterWrite(record, dest.path, progressLine);
+}

@@ -1,0 +1,103 @@
+#include "install/finish_steps.h"
+
+#include <windows.h>
+
+#include "base/error_text.h"
+#include "base/file.h"
+#include "base/file_ops.h"
+#include "base/path.h"
+#include "base/process.h"
+#include "base/sysinfo.h"
+#include "install/install_flags.h"
+#include "install/session_values.h"
+#include "package/exit_routine.h"
+#include "uninstall/install_log.h"
+#include "uninstall/package_batches.h"
+#include "wizard/message_boxes.h"
+
+namespace {
+
+// SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION | planned.
+constexpr DWORD kInstallationRestartReason = 0x80040002;
+
+// In automatic mode the restart happens without a question unless the
+// package asks for the question there too.
+bool DecideRestart() {
+    if (!HasProductFlag(kRestartRequired)) return false;
+    if (AutomaticMode() && !HasProductFlag(kRestartQuestionInAutomaticMode)) return true;
+    return QuestionYesNo(LanguageString(37), LanguageString(20));
+}
+
+void RemoveFolderIfEmpty(const String& folder) {
+    if (!folder.IsEmpty()) dir::Remove(folder);  // a folder that holds anything stays
+}
+
+// After the finishing step the running log is gone: late failures go
+// straight to Install.LOG.
+void AppendToInstallLogFile(const String& text) {
+    File log;
+    if (log.Open(InstallLogPath(), kOpenAlways | kOpenAppend | kOpenShareRead) == 0) log.Write(text);
+}
+
+void ReportLaunchFailure(const char* what, const String& command) {
+    String text;
+    text.AppendList(what, command.CStr(), "\r\n", ErrorTextA(GetLastError()).CStr(), "\r\n", nullptr);
+    AppendToInstallLogFile(text);
+}
+
+void LaunchRunAfterProgram() {
+    String folder = path::FolderW(RunAfterW());
+    if (RunProgram(RunAfterW().WStr(), 0, folder.IsEmpty() ? nullptr : folder.WStr()) != kRunFailed) return;
+    String program;
+    RunAfterW().ToNarrow(program);
+    ReportLaunchFailure("Failed to launch command: ", program);
+}
+
+String ExpandedAgainstInstallDir(const String& setting) {
+    String text = setting, full;
+    ExpandSessionVariables(text);
+    return path::Complete(text, InstallDirA(), full) ? full : text;
+}
+
+// The summary page's ticked actions, in their fixed order.
+void RunSummaryActions() {
+    SummaryChoices choices = SummaryPageChoices();
+    if (choices.openFinishProgram) ShellOpen(ExpandedAgainstInstallDir(Settings().finishProgram).CStr());
+    if (choices.runFinishCommand) {
+        String command = Settings().finishCommand;
+        ExpandSessionVariables(command);
+        if (RunProgram(command.CStr(), 0, InstallDirA().CStr()) == kRunFailed) {
+            ReportLaunchFailure("Failed to launch app: ", command);
+        }
+    }
+    if (choices.viewLog) ViewInstallLog();
+    if (choices.openFinishDocument) ShellOpen(ExpandedAgainstInstallDir(Settings().finishDocument).CStr());
+}
+
+}  // namespace
+
+void FinishInstallation() {
+    if (!RunAfterW().IsEmpty()) {
+        String program;
+        RunAfterW().ToNarrow(program);
+        AppendLogFormat("Launch on exit: %s\r\n", program.CStr());
+    }
+    FinishInstallLog(String(FailureSummary()), PreviousDirExists(), true);
+}
+
+void ExitAfterInstallation() {
+    bool restart = DecideRestart();
+    RunInstallationExitBatch();
+    RemoveFolderIfEmpty(SharedDirA());
+    RemoveFolderIfEmpty(UninstallDirA());
+    RemoveFolderIfEmpty(InstallDirA());
+    RestoreFileRedirection();
+    if (restart) {
+        Shutdown(kRestart, 0, kInstallationRestartReason);
+    } else {
+        dir::SetCurrentW(InstallDirW());
+        if (!RunFailed() && !RunAfterW().IsEmpty()) LaunchRunAfterProgram();
+        RunSummaryActions();
+    }
+    ExitInstaller(1);
+}

@@ -1,0 +1,6 @@
+#include "install/install_run.h"
+
+InstallRun& CurrentInstallRun() {
+    static InstallRun run;
+    return run;
+}

@@ -1,0 +1,48 @@
+#include "install/platform_checks.h"
+
+#include "base/sysinfo.h"
+#include "install/session_values.h"
+#include "package/exit_routine.h"
+#include "wizard/message_boxes.h"
+
+namespace {
+
+constexpr uint32_t kBitness64Only = 1;
+constexpr uint32_t kBitness32Only = 2;
+
+void CheckBitness() {
+    bool system64 = Is64BitSystem();
+    int required = 0;
+    if (Settings().bitness == kBitness64Only && !system64) required = 64;
+    if (Settings().bitness == kBitness32Only && system64) required = 32;
+    if (required != 0) {
+        if (!AutomaticMode()) {
+            String text;
+            text.FormatW(LanguageString(81).WStr(), required);
+            ShowErrorMessage(text);
+        }
+        ExitInstaller(1);
+    }
+    // Turning redirection off was tried while the settings were read; only
+    // on a system that passed the test is its failure worth reporting.
+    if (Settings().bitness == kBitness64Only && !FileRedirectionDisabled()) {
+        Fatal("Wow64DisableWow64FsRedirection() failed");
+    }
+}
+
+void CheckExcludedSystems() {
+    if (!(Settings().excludedSystems & SystemBit())) return;
+    String name;
+    SystemDisplayName(0).ToWide(name, 1252);
+    String text;
+    text.FormatW(LanguageString(61).WStr(), name.WStr());
+    ShowErrorMessage(text);
+    ExitInstaller(1);
+}
+
+}  // namespace
+
+void CheckPlatform() {
+    CheckBitness();
+    CheckExcludedSystems();
+}

@@ -1,0 +1,99 @@
+#include "install/reboot_replacement.h"
+
+#include <windows.h>
+#include <aclapi.h>
+
+#include "base/error_text.h"
+#include "base/file.h"
+#include "base/file_ops.h"
+#include "base/path.h"
+#include "uninstall/records_glue.h"
+
+namespace {
+
+bool IsComplete(const FileDateTime& stamp) { return stamp.HasDate() && stamp.HasTime(); }
+
+// The staged file must be movable by the system at boot whoever owns it
+// then, so Everyone gets full access (the same grant as directory rights).
+bool GrantEveryoneFullAccess(const String& pathW) {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+        return false;
+    EXPLICIT_ACCESSW access = {};
+    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = (LPWSTR)everyone;
+    PACL acl = nullptr;
+    bool ok = SetEntriesInAclW(1, &access, nullptr, &acl) == ERROR_SUCCESS &&
+              SetNamedSecurityInfoW((LPWSTR)pathW.WStr(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, acl, nullptr) == ERROR_SUCCESS;
+    if (acl) LocalFree(acl);
+    FreeSid(everyone);
+    return ok;
+}
+
+bool WriteStaged(const String& tempW, const char* content, int length) {
+    File file;
+    if (file.Open(tempW, kCreateAlways | kOpenWideName) != kFileOk) return false;
+    bool ok = file.Write(content, length);
+    DWORD error = GetLastError();
+    file.Close();
+    SetLastError(error);
+    return ok;
+}
+
+// The stamp as UTC on both times.
+void StampStaged(const String& tempW, const FileDateTime& stamp) {
+    SYSTEMTIME st = {};
+    st.wYear = WORD(stamp.year);
+    st.wMonth = WORD(stamp.month);
+    st.wDay = WORD(stamp.day);
+    st.wHour = WORD(stamp.hour);
+    st.wMinute = WORD(stamp.minute);
+    st.wSecond = WORD(stamp.second);
+    FILETIME ft;
+    if (!SystemTimeToFileTime(&st, &ft)) return;
+    uint64_t value = (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    File file;
+    if (file.Open(tempW, kOpenExisting | kOpenWideName) != kFileOk) return;
+    file.SetCreationTime(value);
+    file.SetLastWriteTime(value);
+}
+
+}  // namespace
+
+bool ScheduleReplacement(const String& path, const char* content, int length, const FileDateTime& stamp,
+                         String& message) {
+    String pathW = path::NarrowToWide(path);
+    String tempW = file::TempNameW(path::FolderW(pathW), String());
+    if (tempW.IsEmpty() || !WriteStaged(tempW, content, length)) {
+        DWORD error = GetLastError();
+        if (!tempW.IsEmpty()) file::DeleteW(tempW);
+        message.AppendFormat(
+            "Failed to register '%s' for replacement because no temporary file could be created.\r\n%s\r\n\r\n",
+            path.CStr(), ErrorTextA(error).CStr());
+        return false;
+    }
+    file::ChangeAttributesW(tempW, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    GrantEveryoneFullAccess(tempW);
+    if (IsComplete(stamp)) StampStaged(tempW, stamp);
+    String shortW = path::ShortNameW(tempW);
+    String tempNarrow = path::WideToNarrow(shortW);
+    if (!file::MoveW(shortW, pathW, kMoveAtRestart)) {
+        DWORD error = GetLastError();
+        message.AppendFormat("Failed to register '%s' for replacement with temporary file '%s'\r\n%s\r\n\r\n",
+                             path.CStr(), tempNarrow.CStr(), ErrorTextA(error).CStr());
+        file::DeleteW(tempW);
+        return false;
+    }
+    GlueSetRestartFlag(true);
+    message.AppendFormat(
+        "\"%s\" was successfully registered for replacement.\r\nTemporary file is \"%s\"\r\nReboot will be "
+        "required.\r\n\r\n",
+        path.CStr(), tempNarrow.CStr());
+    return true;
+}

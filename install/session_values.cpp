@@ -1,0 +1,104 @@
+#include "install/session_values.h"
+
+#include "base/path.h"
+#include "base/sysinfo.h"
+#include "package/folder_variables.h"
+#include "package/session.h"
+
+namespace {
+
+// Both forms of a session path, kept together.
+void SetPath(String& narrow, String& wide, const String& value) {
+    narrow = value;
+    wide = path::NarrowToWide(value);
+}
+
+pkg::PackageSettings& MutableSettings() { return Session().installer.settings; }
+
+}  // namespace
+
+pkg::InstallerPackage& SessionInstaller() { return Session().installer; }
+const pkg::PackageSettings& Settings() { return Session().installer.settings; }
+
+void AdoptSettingsIntoSession() {
+    InstallSession& s = Session();
+    if (s.SharedDirA.IsEmpty()) SetSharedDir(Settings().sharedFolder);
+    if (Settings().bitness == 1 && !s.redirectionDisabled) {
+        s.redirectionDisabled = DisableFsRedirection(&s.redirectionOldValue);
+    }
+}
+
+bool AutomaticMode() { return Session().automaticMode; }
+uint64_t& ProductFlags() { return MutableSettings().productFlags; }
+uint32_t& ProductFlags2() { return Session().ProductFlags2; }
+bool HasProductFlag(uint64_t bit) { return (Settings().productFlags & bit) != 0; }
+
+const String& ProductNameA() { return Session().ProductNameA; }
+const String& VersionA() { return Settings().productVersion; }
+const String& InstallDirA() { return Session().InstallDirA; }
+const String& InstallDirW() { return Session().InstallDirW; }
+const String& SharedDirA() { return Session().SharedDirA; }
+const String& UninstallDirA() { return Session().UninstallDirA; }
+void SetInstallDir(const String& narrow) { SetPath(Session().InstallDirA, Session().InstallDirW, narrow); }
+void SetSharedDir(const String& narrow) { SetPath(Session().SharedDirA, Session().SharedDirW, narrow); }
+void SetUninstallDir(const String& narrow) { SetPath(Session().UninstallDirA, Session().UninstallDirW, narrow); }
+
+bool PreviousDirExists() { return Session().previousDirExists; }
+const String& PreviousStartMenuW() { return Session().previousStartMenuW; }
+String& StartMenuFolderW() { return Session().startMenuFolderW; }
+
+const String& RunAfterW() { return Session().runAfterW; }
+bool FileRedirectionDisabled() { return Session().redirectionDisabled; }
+void RestoreFileRedirection() {
+    InstallSession& s = Session();
+    if (!s.redirectionDisabled) return;
+    RevertFsRedirection(s.redirectionOldValue);
+    s.redirectionDisabled = false;
+}
+
+int64_t& RequiredSpaceBytes() { return Session().requiredSpace; }
+int64_t UninstallerImageSize() { return Session().uninstallerImageSize; }
+int FileCount() { return Session().installer.FileCount(); }
+uint32_t PackageFileSize(int index) { return Session().installer.package.header.FileSize(index); }
+
+String LanguageString(int number) { return Settings().strings.Get(number, Settings().languageIndex); }
+String LanguageStringAnsi(int number) { return Settings().strings.GetAnsi(number, Settings().languageIndex); }
+void ReplacePlaceholdersW(String& wide) { Settings().strings.ReplacePlaceholders(wide); }
+
+void ExpandSessionVariables(String& narrow) {
+    const InstallSession& s = Session();
+    FolderVariables variables;
+    variables.installDirW = s.InstallDirW;
+    variables.installDirA = s.InstallDirA;
+    variables.productNameW = s.ProductNameW;
+    variables.productNameA = s.ProductNameA;
+    Settings().productVersion.ToWide(variables.versionW);
+    variables.versionA = Settings().productVersion;
+    variables.oldVersionW = s.OldVersionW;
+    variables.oldVersionA = s.OldVersionA;
+    variables.sharedDirW = s.SharedDirW;
+    variables.sharedDirA = s.SharedDirA;
+    variables.uninstallDirW = s.UninstallDirW;
+    variables.uninstallDirA = s.UninstallDirA;
+    variables.startMenuFolderW = s.startMenuFolderW;
+    s.startMenuFolderW.ToNarrow(variables.startMenuFolderA);
+    variables.startMenuAllUsers = Settings().shortcutMode == 1;
+    variables.product64 = Settings().bitness == 1;
+    variables.Expand(narrow);
+}
+
+void* ModuleHandle() { return Session().moduleHandle; }
+void* BackgroundWindow() { return Session().backgroundWindow; }
+void*& ProgressWindow() { return Session().progressWindow; }
+void* LargeIcon() { return Session().largeIcon; }
+void* SmallIcon() { return Session().smallIcon; }
+
+SummaryChoices SummaryPageChoices() {
+    const InstallSession& s = Session();
+    SummaryChoices choices;
+    choices.openFinishProgram = s.finishProgramChosen;
+    choices.runFinishCommand = s.finishCommandChosen;
+    choices.viewLog = s.viewLogChosen;
+    choices.openFinishDocument = s.finishDocumentChosen;
+    return choices;
+}

@@ -1,0 +1,57 @@
+#include "uninstall/final_notice.h"
+
+#include <windows.h>
+
+#include "base/path.h"
+#include "uninstall/records_glue.h"
+
+namespace {
+
+SummaryPageHandler gSummaryPage = nullptr;
+
+constexpr uint64_t kAlwaysWriteLog = 0x40;
+constexpr uint64_t kRestartRequired = 0x4000;
+constexpr uint64_t kNoCompletionNotice = 0x400000;
+constexpr uint64_t kOfferToViewLog = 0x0200000000000000ull;
+
+constexpr int kFailureQuestion = 40;  // one "%s": the log path
+constexpr int kFailureCaption = 41;
+constexpr int kCompletionText = 42;
+constexpr int kCompletionCaption = 43;
+
+void ShowSuccessNotice() {
+    if (GlueAutomaticMode() || (GlueProductFlags() & kNoCompletionNotice)) return;
+    // No log will be written, so there is none to offer.
+    if (!(GlueProductFlags() & kAlwaysWriteLog)) GlueClearProductFlags(kOfferToViewLog);
+    bool plainMessage = (GlueProductFlags() & kRestartRequired) ||
+                        (!GlueHasAfterInstallActions() && !(GlueProductFlags() & kOfferToViewLog));
+    if (!plainMessage && gSummaryPage) {
+        gSummaryPage();
+        return;
+    }
+    String text = GlueLanguageStringW(kCompletionText);
+    String caption = GlueLanguageStringW(kCompletionCaption);
+    MessageBoxW(GlueOwnerWindow(), (LPCWSTR)text.WStr(), (LPCWSTR)caption.WStr(), MB_OK | MB_ICONINFORMATION);
+}
+
+bool AskToViewLog(const String& logPath) {
+    if (GlueAutomaticMode()) return false;
+    String pathW = path::NarrowToWide(logPath);
+    // The text comes from the package: fill its "%s" without handing it to
+    // the formatter, so a stray "%n" or a second "%s" cannot read the stack.
+    String text = GlueLanguageStringW(kFailureQuestion);
+    text.ReplaceAllW(WSTR("%s"), pathW.WStr(), 0, 0, 1);
+    String caption = GlueLanguageStringW(kFailureCaption);
+    return MessageBoxW(GlueOwnerWindow(), (LPCWSTR)text.WStr(), (LPCWSTR)caption.WStr(),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace
+
+void SetSummaryPageHandler(SummaryPageHandler show) { gSummaryPage = show; }
+
+bool ShowFinalNotice(bool failed, const String& logPath) {
+    if (failed) return AskToViewLog(logPath);
+    ShowSuccessNotice();
+    return false;
+}

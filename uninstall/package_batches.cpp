@@ -1,0 +1,55 @@
+#include "uninstall/package_batches.h"
+
+#include "uninstall/batch_runner.h"
+#include "uninstall/records_glue.h"
+
+namespace {
+
+constexpr uint32_t kReinstallBatchOnlySameVersion = 0x1;  // ProductFlags2
+
+struct BatchTraits {
+    BatchKind kind;
+    const char* label;     // shown when labelFlag2 is set
+    uint32_t labelFlag2;   // ProductFlags2
+    uint64_t hiddenFlag;   // ProductFlags
+    int addition;          // /b1: .. /b3: (1-3), 0 for none
+};
+
+const BatchTraits kBatches[] = {
+    {BatchKind::kPreInstallation, "Pre-Installation Batch", 0x40, 0x800000ull, 1},
+    {BatchKind::kUpgrade, "Upgrade Batch", 0x100, 0x1000000000000000ull, 0},
+    {BatchKind::kReinstallation, "Reinstall Batch", 0x200, 0x2000000000000000ull, 0},
+    {BatchKind::kPostInstallation, "Post-Installation Batch", 0x80, 0x1000000ull, 2},
+    {BatchKind::kInstallationExit, nullptr, 0, 0x2000000ull, 3},
+    {BatchKind::kUninstallBeforeRemoval, nullptr, 0, 0x4000000ull, 0},
+    {BatchKind::kUninstallAfterRemoval, nullptr, 0, 0x8000000ull, 0},
+};
+
+const BatchTraits& TraitsOf(BatchKind kind) {
+    for (const BatchTraits& traits : kBatches)
+        if (traits.kind == kind) return traits;
+    return kBatches[0];
+}
+
+}  // namespace
+
+bool RunPackageBatch(BatchKind kind) {
+    const BatchTraits& traits = TraitsOf(kind);
+    String text = GlueBatchText(kind);
+    if (traits.addition) AppendBatchAddition(text, GlueBatchAddition(traits.addition));
+    bool hidden = (GlueProductFlags() & traits.hiddenFlag) != 0;
+    const char* label = (traits.label && (GlueProductFlags2() & traits.labelFlag2)) ? traits.label : nullptr;
+    return RunBatch(text, hidden, label);
+}
+
+void RunPreInstallationBatches() {
+    RunPackageBatch(BatchKind::kPreInstallation);
+    if (GlueIsUpgrade()) RunPackageBatch(BatchKind::kUpgrade);
+    if (GlueIsReinstallation() &&
+        (GlueIsSameVersion() || !(GlueProductFlags2() & kReinstallBatchOnlySameVersion)))
+        RunPackageBatch(BatchKind::kReinstallation);
+}
+
+void RunPostInstallationBatch() { RunPackageBatch(BatchKind::kPostInstallation); }
+
+void RunInstallationExitBatch() { RunPackageBatch(BatchKind::kInstallationExit); }

@@ -1,0 +1,121 @@
+#include <windows.h>
+
+#include "base/file_ops.h"
+#include "base/registry.h"
+#include "uninstall/deletion.h"
+#include "uninstall/install_log.h"
+#include "uninstall/records_glue.h"
+
+// The system keeps the moves and deletions that wait for the next restart in
+// one multi-string value of pairs (source, target); an empty target deletes
+// the source. An earlier run of an installer or uninstaller can have left an
+// entry that would undo what this run just wrote.
+
+namespace {
+
+constexpr wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kPendingValue[] = L"PendingFileRenameOperations";
+
+// The value's texts in order, empty ones included (a standard multi-string
+// reader would stop at the first empty target).
+Vector<String> SplitPendingList(const String& data) {
+    Vector<String> texts;
+    const wchar16* p = data.WStr();
+    int count = data.WLen();
+    if (count > 0 && p[count - 1] == 0) --count;  // the list's own end
+    int start = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] != 0) continue;
+        texts.Add(String(p + start, i - start));
+        start = i + 1;
+    }
+    if (start < count) texts.Add(String(p + start, count - start));
+    return texts;
+}
+
+String JoinPendingList(const Vector<String>& texts) {
+    String data;
+    for (int i = 0; i < texts.Count(); ++i) {
+        data.AppendW(texts[i].WStr(), texts[i].WLen());
+        data.AppendCharW(0);
+    }
+    data.AppendCharW(0);
+    return data;
+}
+
+// The object-path prefix ("\??\") and the replace mark ("!") dropped.
+String StripPendingPrefix(const String& entry) {
+    String wide(entry);
+    int skip = 0;
+    while (skip < wide.WLen()) {
+        wchar16 c = wide.AtW(skip);
+        if (c != '\\' && c != '?' && c != '!') break;
+        ++skip;
+    }
+    wide.EraseW(0, skip);
+    return wide;
+}
+
+// Narrow and ASCII lower-case, so the entry compares with our own paths.
+String ComparablePath(const String& entry) {
+    String narrow;
+    StripPendingPrefix(entry).ToNarrow(narrow, 0, "?");
+    narrow.ToLowerAscii();
+    return narrow;
+}
+
+bool Contains(const Vector<String>& paths, const String& path) {
+    for (int i = 0; i < paths.Count(); ++i)
+        if (paths[i] == path) return true;
+    return false;
+}
+
+}  // namespace
+
+void CleanPendingOperations(const Vector<String>& paths, bool log) {
+    RegistryKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, kSessionManagerKey, kRegOpenOnly | kRegNoPush, kRegAccessChange) ==
+        kRegOpenFailed)
+        return;
+    RegistryValue value;
+    if (!key.Query(kPendingValue, &value) || value.type != REG_MULTI_SZ) return;
+    Vector<String> texts = SplitPendingList(value.data);
+    if (texts.Count() == 0) return;
+    if (log) AppendLog("\r\n");
+    if (texts.Count() % 2) texts.Add(String());
+
+    Vector<String> kept;
+    bool removed = false;
+    for (int i = 0; i + 1 < texts.Count(); i += 2) {
+        const String& source = texts[i];
+        const String& target = texts[i + 1];
+        if (!target.IsEmpty()) {
+            String moveTarget = ComparablePath(target);
+            if (Contains(paths, moveTarget)) {
+                if (log)
+                    AppendLogFormat("File \"%s\" was removed from the list of pending moves.\r\n",
+                                    moveTarget.CStr());
+                file::DeleteW(StripPendingPrefix(source), kDeleteToRecycleBin);
+                removed = true;
+                continue;
+            }
+        } else {
+            String deletion = ComparablePath(source);
+            if (!deletion.IsEmpty() && !Contains(paths, deletion)) {
+                kept.Add(source);
+                kept.Add(target);
+                continue;
+            }
+            if (log)
+                AppendLogFormat("File \"%s\" was removed from the list of pending deletions.\r\n",
+                                deletion.CStr());
+            removed = true;
+            continue;
+        }
+        kept.Add(source);
+        kept.Add(target);
+    }
+    if (!removed) return;
+    String data = JoinPendingList(kept);
+    RegSetValueExW(key.handle(), kPendingValue, 0, REG_MULTI_SZ, (const BYTE*)data.CStr(), data.Len());
+}

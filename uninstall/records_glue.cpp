@@ -1,0 +1,109 @@
+#include "uninstall/records_glue.h"
+
+#include "base/path.h"
+#include "package/folder_variables.h"
+#include "package/session.h"
+#include "uninstall/package_batches.h"
+
+namespace {
+
+constexpr uint64_t kRestartAfterInstall = 0x4000;
+constexpr uint64_t kRestartAfterUninstall = 0x0000200000000000ull;
+
+}  // namespace
+
+bool GlueAutomaticMode() { return Session().automaticMode; }
+
+String GlueInstallDirW() { return Session().InstallDirW; }
+
+HWND GlueOwnerWindow() {
+    if (Session().progressWindow) return (HWND)Session().progressWindow;
+    return (HWND)Session().backgroundWindow;
+}
+
+Vector<pkg::FileDeletion>& GlueSessionDeletions() { return Session().installer.settings.deletions; }
+
+void GlueSetRestartFlag(bool installing) {
+    Session().installer.settings.productFlags |= installing ? kRestartAfterInstall : kRestartAfterUninstall;
+}
+
+void GluePumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+const FolderVariables& GlueFolderVariables() {
+    // Refreshed on every call: the session's values change during the run
+    // (the wizard decides InstallDir, the sequence SharedDir and UninstallDir).
+    static FolderVariables variables;
+    const InstallSession& s = Session();
+    const pkg::PackageSettings& settings = s.installer.settings;
+    variables.installDirW = s.InstallDirW;
+    variables.installDirA = s.InstallDirA;
+    variables.productNameW = s.ProductNameW;
+    variables.productNameA = s.ProductNameA;
+    variables.versionA = settings.productVersion;
+    settings.productVersion.ToWide(variables.versionW, 1252);
+    variables.oldVersionW = s.OldVersionW;
+    variables.oldVersionA = s.OldVersionA;
+    variables.sharedDirW = s.SharedDirW;
+    variables.sharedDirA = s.SharedDirA;
+    variables.uninstallDirW = s.UninstallDirW;
+    variables.uninstallDirA = s.UninstallDirA;
+    variables.startMenuFolderW = s.startMenuFolderW;
+    variables.startMenuFolderA = path::WideToNarrow(s.startMenuFolderW);
+    variables.startMenuAllUsers = settings.shortcutMode == 1;
+    variables.product64 = settings.bitness == 1;
+    variables.installerPathW = s.ownPathW;
+    return variables;
+}
+
+uint64_t GlueProductFlags() { return Session().installer.settings.productFlags; }
+void GlueClearProductFlags(uint64_t bits) { Session().installer.settings.productFlags &= ~bits; }
+uint32_t GlueProductFlags2() { return Session().ProductFlags2; }
+String GlueProductNameA() { return Session().ProductNameA; }
+String GlueInstallDirA() { return Session().InstallDirA; }
+String GlueVersionA() { return Session().installer.settings.productVersion; }
+String GlueOldVersionA() { return Session().OldVersionA; }
+
+String GlueUninstallDirFile(const char* name) { return path::Join(Session().UninstallDirA, String(name)); }
+
+String GlueLanguageStringAnsi(int number) {
+    return Session().installer.settings.strings.GetAnsi(number, Session().installer.settings.languageIndex);
+}
+
+String GlueLanguageStringW(int number) {
+    return Session().installer.settings.strings.Get(number, Session().installer.settings.languageIndex);
+}
+
+String GlueOwnFolderW() { return path::FolderW(Session().ownPathW); }
+
+bool GlueHasAfterInstallActions() {
+    const pkg::PackageSettings& s = Session().installer.settings;
+    return !s.finishProgram.IsEmpty() || !s.finishCommand.IsEmpty() || !s.finishDocument.IsEmpty();
+}
+
+String GlueBatchText(BatchKind kind) {
+    const pkg::PackageSettings& s = Session().installer.settings;
+    switch (kind) {
+    case BatchKind::kPreInstallation: return s.preInstallBatch;
+    case BatchKind::kUpgrade: return s.upgradeBatch;
+    case BatchKind::kReinstallation: return s.reinstallBatch;
+    case BatchKind::kPostInstallation: return s.postInstallBatch;
+    case BatchKind::kInstallationExit: return s.installExitBatch;
+    case BatchKind::kUninstallBeforeRemoval: return s.uninstallBatch1;
+    case BatchKind::kUninstallAfterRemoval: return s.uninstallBatch2;
+    }
+    return String();
+}
+
+String GlueBatchAddition(int number) {
+    return number >= 1 && number <= 3 ? Session().batchAdditions[number - 1] : String();
+}
+
+bool GlueIsUpgrade() { return Session().upgrade; }
+bool GlueIsReinstallation() { return Session().previousDirExists; }
+bool GlueIsSameVersion() { return Session().sameVersion; }

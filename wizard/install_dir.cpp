@@ -1,0 +1,134 @@
+#include "wizard/install_dir.h"
+
+#include <windows.h>
+
+#include "base/drive.h"
+#include "base/file_ops.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "base/registry.h"
+#include "base/sysinfo.h"
+#include "install/install_flags.h"
+#include "install/session_values.h"
+#include "package/exit_routine.h"
+#include "wizard/message_boxes.h"
+
+namespace {
+
+constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kMasterDirectory[] = "<master>";
+constexpr int64_t kDefaultClusterSize = 4096;
+constexpr int kRootPrefixLength = 5;  // "HKLM\" or "HKCU\"
+
+bool IsRegistryNamedDirectory(const String& text) {
+    return text.StartsWith("HKLM\\") || text.StartsWith("HKCU\\");
+}
+
+[[noreturn]] void Refuse(const String& narrowText) {
+    String wide;
+    narrowText.ToWide(wide, 1252);
+    ShowErrorMessage(wide);
+    ExitInstaller(1);
+}
+
+// "HKLM\key\path\value": the value under the local machine or current user,
+// in the registry view the process sees by default.
+String ReadRegistryNamedValue(const String& text) {
+    HKEY root = text.StartsWith("HKLM\\") ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    String key, value;
+    if (!text.Substr(kRootPrefixLength).SplitAtLast('\\', &key, &value)) return String();
+    RegistryKey registry;
+    if (!registry.Open(root, key.CStr(), kRegOpenOnly, kRegAccessRead)) return String();
+    String result = registry.ReadString(value.CStr());
+    result.Trim();
+    return result;
+}
+
+void TakeDirectoryFromRegistry(const String& setting) {
+    String dir = ReadRegistryNamedValue(setting);
+    if (dir.IsEmpty()) {
+        String text;
+        text.Format("Failed to obtain installation directory from \"%s\"", setting.CStr());
+        Refuse(text);
+    }
+    ExpandSessionVariables(dir);
+    if (!dir::Exists(dir)) {
+        String text;
+        text.Format("Installation directory \"%s\" obtained from \"%s\" does not exist.", dir.CStr(), setting.CStr());
+        Refuse(text);
+    }
+    SetInstallDir(dir);
+}
+
+int64_t RoundUpToCluster(int64_t size, int64_t cluster) {
+    if (cluster < 2) return size;
+    return (size + cluster - 1) / cluster * cluster;
+}
+
+// The master's uninstall registration, read-only, in the default view.
+bool OpenMasterKey(const String& keyName, RegistryKey& key) {
+    String path(kUninstallKey);
+    path.Append(keyName);
+    return key.Open(HKEY_LOCAL_MACHINE, path.CStr(), kRegOpenOnly, kRegAccessRead) != 0;
+}
+
+}  // namespace
+
+// The package's default directory: the product name when empty; "<os>" and
+// folder variables replaced; a relative path made absolute against the
+// program-files folder of the product's bitness. "<master>" and registry
+// names stay as they are for the decisions below.
+String ResolveDefaultDirectory(const String& setting) {
+    String dir = setting.IsEmpty() ? ProductNameA() : setting;
+    dir.ReplaceAll("<os>", SystemDisplayName(0).CStr());
+    ExpandSessionVariables(dir);
+    if (dir.EqualsI(kMasterDirectory) || IsRegistryNamedDirectory(dir) || path::IsAbsolute(dir)) return dir;
+    int view = Settings().bitness == 1 ? kFolderView64 : kFolderView32;
+    return path::Join(FolderPathA(SpecialFolder::ProgramFiles, view), dir);
+}
+
+String& DefaultDirectory() {
+    static String directory = ResolveDefaultDirectory(Settings().defaultDirectory);
+    return directory;
+}
+
+void CheckMasterProduct() {
+    if (!HasProductFlag(kMasterProduct)) return;
+    String keyName = Settings().masterProductKey.IsEmpty() ? ProductNameA() : Settings().masterProductKey;
+    String displayName = Settings().masterProductName.IsEmpty() ? ProductNameA() : Settings().masterProductName;
+    RegistryKey key;
+    bool installed = OpenMasterKey(keyName, key) &&
+                     (!key.ReadString("UninstallString").IsEmpty() || !key.ReadString("QuietUninstallString").IsEmpty());
+    if (installed && DefaultDirectory().EqualsI(kMasterDirectory)) {
+        String location = key.ReadString("InstallLocation");
+        installed = !location.IsEmpty();
+        if (installed) DefaultDirectory() = location;
+    }
+    if (installed) return;
+    String name, text;
+    displayName.ToWide(name, 1252);
+    text = LanguageString(12);
+    text.ReplaceAllW(L"%s", name.WStr());
+    ShowErrorMessage(text);
+    ExitInstaller(1);
+}
+
+void DecideInstallDirWithoutPage() {
+    const String& setting = DefaultDirectory();
+    if (IsRegistryNamedDirectory(setting)) {
+        TakeDirectoryFromRegistry(setting);
+        return;
+    }
+    // The previous installation's directory, when it still exists, comes
+    // first (previous-installation lookup).
+    if (InstallDirA().IsEmpty()) SetInstallDir(setting);
+    dir::Create(InstallDirA());  // a failure shows later, file by file
+}
+
+int64_t RequiredSpace(const String& path) {
+    int64_t cluster = drive::ClusterSize(path);
+    if (cluster <= 0) cluster = kDefaultClusterSize;
+    int64_t total = UninstallerImageSize();
+    for (int i = 0; i < FileCount(); ++i) total += RoundUpToCluster(PackageFileSize(i), cluster);
+    return total + int64_t(Settings().extraSpace);
+}

@@ -1,0 +1,40 @@
+#include "wizard/install_flow.h"
+
+#include "install/platform_checks.h"
+#include "install/sequence.h"
+#include "install/session_values.h"
+#include "uninstall/install_log.h"
+#include "wizard/install_dir.h"
+#include "wizard/progress_window.h"
+#include "wizard/single_instance.h"
+
+namespace {
+
+// The start-menu folder of the settings, placeholders replaced; an earlier
+// installation's folder replaces it when its directory still exists.
+void DecideStartMenuFolder() {
+    if (PreviousDirExists() && !PreviousStartMenuW().IsEmpty()) {
+        StartMenuFolderW() = PreviousStartMenuW();
+        return;
+    }
+    StartMenuFolderW() = Settings().startMenuFolder;
+    ReplacePlaceholdersW(StartMenuFolderW());
+    // The start-menu page (interactive runs with ProductFlags 0x400000000).
+}
+
+}  // namespace
+
+void RunInstallFlow() {
+    AdoptSettingsIntoSession();
+    // The language page runs before these checks when it applies.
+    CheckPlatform();
+    CheckMasterProduct();
+    EnsureSingleInstance();
+    // Previous-installation lookup (uninstall registration), greeting,
+    // password, licence and readme pages, closing running applications.
+    DecideInstallDirWithoutPage();
+    DecideStartMenuFolder();
+    CreateProgressWindow();
+    OpenInstallLog();
+    RunInstallSequence();
+}

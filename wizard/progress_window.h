@@ -1,0 +1,28 @@
+#pragma once
+
+// The progress window: a modeless dialog with a prompt, a bar from 0 to 100,
+// a status line and Cancel, shown while the installation works on the main
+// thread. Every routine here also drains the thread's message queue, so the
+// windows stay responsive between install steps. Without the window (the
+// package did not ask for one, or it could not be made) the routines only
+// process messages.
+
+#include "base/fr_core.h"
+
+void CreateProgressWindow();
+void DestroyProgressWindow();  // a second call does nothing
+
+void SetProgressPercent(int percent);
+// Status line from string n of the string table; starts a new stage.
+void SetProgressStatus(int stringNumber);
+// Status line from a text (narrow: a path in the narrow-path form); the stage
+// start is kept.
+void SetProgressStatusText(const String& narrowText);
+void SetProgressStatusTextW(const String& wideText);
+
+// Keeps the current stage visible for the package's minimum step time; does
+// nothing in automatic mode.
+void WaitMinimumStepTime();
+
+// Removes and dispatches every waiting message; true when a quit was seen.
+bool ProcessPendingMessages();
