@@ -573,7 +573,7 @@ class Driver {
     // it is taken before the first click or close, whose effect is the next
     // state to answer. A disabled window (owner of a modal box) takes no input.
     void Answer(const Snapshot& s, Seen& seen) {
-        if (!s.enabled) return;
+        if (!s.enabled || TornDown(s)) return;
         if (!seen.answered.empty() && seen.answered == seen.description && GetTickCount() - seen.answeredAt < 2000) return;
         for (size_t i = 0; i < rules.size(); i++) {
             Rule& rule = rules[i];
@@ -600,6 +600,14 @@ class Driver {
             seen.answered = seen.description;
             seen.answeredAt = GetTickCount();
         }
+    }
+
+    // Controls all hidden: the window is being destroyed.
+    static bool TornDown(const Snapshot& s) {
+        if (s.controls.empty()) return false;
+        for (const Control& c : s.controls)
+            if (c.visible) return false;
+        return true;
     }
 
     // The button a user's Enter would press: the one drawn as default, else
