@@ -61,10 +61,9 @@ bool Inflate(const uint8_t* input, size_t length, String& out, size_t maxOutput,
             if (produced > maxOutput) return false;
             if (stream->avail_out != 0) break;
         }
-        fed += piece - stream->avail_in;
-        // zlib keeps unconsumed input only when it stopped early (end of
-        // stream or bad data): the rest of this piece can never be used.
-        if (stream->avail_in != 0) fed = fed + stream->avail_in;
+        // Input zlib left unconsumed (after the end of the stream, or bad
+        // data) can never be used: go on with the next piece.
+        fed += piece;
 
         if (progress && progress->report) {
             uint32_t now = progress->milliseconds();
