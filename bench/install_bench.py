@@ -78,10 +78,11 @@ def build_nsis(payload, work):
     return out, time.monotonic() - start
 
 
-def build_ours(payload, work):
+def build_ours(payload, work, data_from_file):
     out = work / "keelhold-setup.exe"
     manifest = manifests.write_manifest(work / "bench.toml", payload, product="Bench",
-                                        default_dir="C:\\bench\\ours", always_log=False)
+                                        default_dir="C:\\bench\\ours", always_log=False,
+                                        sections={"package": {"data_from_file": data_from_file}})
     start = time.monotonic()
     manifests.build(manifest, out)
     return out, time.monotonic() - start
@@ -110,7 +111,7 @@ def bench_payload(name, spec, args, root):
     payload = work / "payload"
     generate_payload(payload, **spec)
     nsis_exe, nsis_build = build_nsis(payload, work)
-    ours_exe, ours_build = build_ours(payload, work)
+    ours_exe, ours_build = build_ours(payload, work, args.data_from_file)
     results = {"ours": [], "nsis": []}
     with harness.Prefix(args.arch) as prefix:
         ours_win = prefix.copy_in(ours_exe, "C:\\bench\\keelhold-setup.exe")
@@ -137,20 +138,26 @@ def bench_payload(name, spec, args, root):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--only", help="run only the payloads whose name contains this text")
     parser.add_argument("--arch", default="win32", choices=harness.ARCHS)
     parser.add_argument("--keep", help="keep payloads and installers in this folder")
+    parser.add_argument("--data-from-file", action="store_true",
+                        help="our installer reads its data area from the file instead of the mapped image")
     args = parser.parse_args()
     if "DISPLAY" not in os.environ:
         os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable, *sys.argv])
     root = Path(args.keep) if args.keep else Path(tempfile.mkdtemp(prefix="kh-bench-"))
     root.mkdir(parents=True, exist_ok=True)
     print(f"Wine {subprocess.run(['wine', '--version'], capture_output=True, text=True).stdout.strip()}, "
-          f"{args.arch} prefix, median of {args.runs} runs\n")
+          f"{args.arch} prefix, median of {args.runs} runs, data area "
+          f"{'from the file' if args.data_from_file else 'from the mapped image'}\n")
     header = f"{'payload':<20} {'':<6} {'install s':>10} {'peak MiB':>9} {'size MiB':>9} {'build s':>8}"
     print(header)
     print("-" * len(header))
     try:
         for name, spec in PAYLOADS.items():
+            if args.only and args.only not in name:
+                continue
             summary, sizes, builds = bench_payload(name, spec, args, root)
             for who in ("ours", "nsis"):
                 wall, peak = summary[who]
