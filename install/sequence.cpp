@@ -4,10 +4,15 @@
 #include "install/folder_steps.h"
 #include "install/file_steps.h"
 #include "install/copy_steps.h"
+#include "install/install_flags.h"
 #include "install/restore_point_steps.h"
 #include "install/install_run.h"
+#include "install/session_values.h"
+#include "install/uninstaller_registration.h"
 #include "uninstall/deletion.h"
+#include "uninstall/install_log.h"
 #include "uninstall/package_batches.h"
+#include "uninstall/uninstall_data.h"
 #include "wizard/progress_window.h"
 
 // One pass, no way back: a failing step reports and the next one runs. Only
@@ -39,7 +44,8 @@ void RunInstallSequence() {
     WaitMinimumStepTime();
     SetProgressStatus(26);
     SetProgressPercent(95);
-    // 17: uninstaller files and shortcut requests (uninstaller, shortcuts).
+    if (HasProductFlag(kUninstallSupport)) WriteUninstallerIconFile();  // 17
+    // 17: shortcut requests of the uninstaller (shortcuts).
     // 18: shortcuts; 19: taskbar pin (shortcuts).
     SetProgressPercent(97);
     SetProgressStatus(32);
@@ -49,12 +55,12 @@ void RunInstallSequence() {
     // 22: registry entries; 23: file associations; 24: firewall exceptions;
     // 25: search path (their own steps).
     SetProgressPercent(99);
-    // 26: uninstaller program, its icon and the uninstall entry (uninstaller).
+    RegisterUninstaller();               // 26
     CreateRestartMarker();               // 27
     WaitMinimumStepTime();               // 28
     SetProgressStatus(36);
     SetProgressPercent(100);
-    // 28: Uninstall.DAT with ProductFlags 0x4 (uninstaller).
+    if (HasProductFlag(kUninstallSupport) && !WriteUninstallData()) AppendFailure(UninstallDataPath());  // 28
     RunPostInstallationBatch();          // 29
     // 30: notification request (network); the desktop refresh follows it.
     RefreshDesktop();

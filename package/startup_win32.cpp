@@ -10,6 +10,8 @@
 #include "package/session.h"
 #include "package/startup_settings.h"
 #include "install/removal_list.h"
+#include "uninstall/self_removal.h"
+#include "uninstall/uninstall_mode.h"
 #include "wizard/install_flow.h"
 
 namespace {
@@ -67,13 +69,12 @@ void ParseProcessCommandLine(InstallSession& s) {
 }
 
 // The uninstall flow for uninstallName; true when the product was removed.
-// Belongs to the uninstaller, which takes over here once it is part of the
-// program; until then nothing is removed.
-bool UninstallProduct(InstallSession& s) { return false; }
+bool UninstallProduct(InstallSession& s) { return RunUninstall(s.uninstallName); }
 
 // After a successful uninstallation: the notification request (firewall
-// entry, "%version%" replaced, notifyThread) and the self-removal batch.
-void FinishUninstallation(InstallSession& s) {}
+// entry, "%version%" replaced, notifyThread; with the network issue) and the
+// self-removal batch.
+void FinishUninstallation(InstallSession& s) { StartSelfRemoval(); }
 
 [[noreturn]] void RunUninstallMode(InstallSession& s) {
     if (s.uninstallName.IsEmpty()) ReportUsage(kUsageProductNameRequired, ModulePath().WStr());

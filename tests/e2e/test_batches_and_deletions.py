@@ -97,6 +97,29 @@ def toml_text(text):
     return text.replace("\\", "\\\\").replace('"', '\\"')
 
 
+PENDING_MANIFEST = r'''
+[product]
+name = "Pending Probe"
+version = "1.0"
+[flags]
+always_write_log = true
+[[files]]
+source = "payload"
+'''
+
+
+def set_pending_operations(prefix, texts):
+    """PendingFileRenameOperations as the system writes it, empty texts
+    included (reg.exe cannot write those, a .reg import can; in an ANSI .reg
+    file hex(7) holds ANSI bytes)."""
+    data = "".join(t + "\0" for t in texts) + "\0"
+    hexbytes = ",".join(f"{b:02x}" for b in data.encode("ascii"))
+    host = prefix.work / "pending.reg"
+    host.write_text("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager]\r\n"
+                    f'"PendingFileRenameOperations"=hex(7):{hexbytes}\r\n')
+    prefix.wine("regedit", "/s", prefix.win_path(host))
+
+
 class BatchesAndDeletions(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -158,6 +181,24 @@ class BatchesAndDeletions(unittest.TestCase):
             self.assertTrue(any("65" in m for m in run.messages()), run.dump())
             self.assertTrue(prefix.exists(r"C:\kh-del\keep.txt"))
             self.assertFalse(prefix.exists(r"C:\BadDate\Install.LOG"))
+
+    def test_a_pending_deletion_of_an_installed_file_leaves_the_list(self):
+        setup = build(self.tmp, "pending", PENDING_MANIFEST, {"app.txt": b"installed again"})
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                # The session's start does Wine's restart processing: start it
+                # before the value is put in place.
+                prefix.wine("cmd", "/c", "echo")
+                set_pending_operations(prefix, ["\\??\\C:\\PendProbe\\app.txt", "",
+                                                "\\??\\C:\\elsewhere\\other.txt", ""])
+                self.install(prefix, setup, r'/a /d:"C:\PendProbe"')
+                log = prefix.read_text(r"C:\PendProbe\Install.LOG")
+                self.assertIn('File "c:\\pendprobe\\app.txt" was removed from the list of pending deletions.\r\n',
+                              log)
+                pending = prefix.reg_value(SESSION_MANAGER, "PendingFileRenameOperations")
+                self.assertIsNotNone(pending)
+                self.assertEqual([t.lower() for t in pending[1] if t], ["\\??\\c:\\elsewhere\\other.txt"])
+                self.assertEqual(prefix.read_file(r"C:\PendProbe\app.txt"), b"installed again")
 
     def test_a_locked_file_is_replaced_at_the_next_restart(self):
         setup = build(self.tmp, "replace", REPLACE_MANIFEST, {"locked.dll": b"new content"})

@@ -1,0 +1,51 @@
+#include "uninstall/self_removal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring Script(const wchar_t* installDir, const wchar_t* subdir) {
+    String script = BuildSelfRemovalScript(String(L"C:\\App\\u\\Uninstall.exe"), String(installDir), String(subdir),
+                                           String(L"C:\\T\\KHB1.tmp\\delunins.bat"), String(L"C:\\T\\KHB1.tmp"));
+    return std::wstring(script.WStr(), script.WLen());
+}
+
+TEST(SelfRemovalScript, WaitsForTheProgramThenRemovesTheFoldersDeepestFirst) {
+    std::wstring script = Script(L"C:\\App", L"a\\b");
+    const wchar_t* expected =
+        L":Repeat\r\n"
+        L"del \"C:\\App\\u\\Uninstall.exe\"\r\n"
+        L"if exist \"C:\\App\\u\\Uninstall.exe\" goto Repeat\r\n"
+        L"CHOICE /T 3 /D Y\r\n"
+        L"rd \"C:\\App\\a\\b\"\r\n"
+        L"rd \"C:\\App\\a\"\r\n"
+        L"rd \"C:\\App\"\r\n";
+    ASSERT_EQ(script.compare(0, wcslen(expected), expected), 0) << std::string(script.begin(), script.end());
+    // The batch goes last, and its private folder after it.
+    size_t del = script.find(L"del \"C:\\T\\KHB1.tmp\\delunins.bat\"");
+    ASSERT_NE(del, std::wstring::npos);
+    EXPECT_NE(script.find(L"SET \"KH_SELF_REMOVAL_FOLDER=C:\\T\\KHB1.tmp\"\r\n"), std::wstring::npos);
+    EXPECT_NE(script.find(L"rd \"%%KH_SELF_REMOVAL_FOLDER%%\"", del), std::wstring::npos);
+    EXPECT_EQ(script.find(L"@echo off"), std::wstring::npos);
+}
+
+TEST(SelfRemovalScript, FolderNamesCannotBecomeCommands) {
+    std::wstring script = Script(L"C:\\Tom & Jerry %PATH% ^x", L"");
+    EXPECT_NE(script.find(L"rd \"C:\\Tom & Jerry %%PATH%% ^x\"\r\n"), std::wstring::npos);
+    // Without a subfolder only the installation folder is removed.
+    EXPECT_EQ(script.find(L"rd \"C:\\Tom & Jerry %%PATH%% ^x\\"), std::wstring::npos);
+}
+
+TEST(SelfRemovalScript, AtMostFiftyFolderLines) {
+    std::wstring deep;
+    for (int i = 0; i < 60; ++i) deep += L"d\\";
+    std::wstring script = Script(L"C:\\App", deep.c_str());
+    size_t lines = 0;
+    for (size_t pos = script.find(L"rd \"C:\\App\\"); pos != std::wstring::npos; pos = script.find(L"rd \"C:\\App\\", pos + 1))
+        ++lines;
+    EXPECT_EQ(lines, 50u);
+}
+
+}  // namespace

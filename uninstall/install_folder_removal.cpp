@@ -1,0 +1,84 @@
+#include "uninstall/install_folder_removal.h"
+
+#include "base/folders.h"
+#include "base/path.h"
+#include "package/session.h"
+#include "uninstall/deletion.h"
+
+namespace {
+
+constexpr uint64_t kRemoveWholeInstallFolder = 0x400;
+constexpr unsigned kRemoveTreePumpMessages = 0x400;
+
+// The long form without trailing backslashes, so that "C:\PROGRA~1\" and
+// "C:\Program Files" compare equal.
+String Comparable(const String& folder) {
+    String path = path::LongNameW(folder);
+    path.ReplaceCharW('/', '\\');
+    while (path.WLen() > 0 && path.EndsWithW(WSTR("\\"))) path.RemoveLastW(1);
+    return path;
+}
+
+bool IsDriveRoot(const String& folder) {
+    String path = folder;
+    while (path.WLen() > 0 && path.EndsWithW(WSTR("\\"))) path.RemoveLastW(1);
+    if (path.WLen() <= 2) return true;  // "C:" or less
+    // "\\server\share" is a root as well.
+    if (path.StartsWithW(WSTR("\\\\"))) {
+        int slash = path.FindCharW('\\', 2);
+        return slash < 0 || path.FindCharW('\\', slash + 1) < 0;
+    }
+    return false;
+}
+
+// special is folder itself or lies inside it.
+bool IsSameOrInside(const String& folder, const String& special) {
+    if (special.WLen() < folder.WLen()) return false;
+    String head = special.SubstrW(0, folder.WLen());
+    if (!head.EqualsIW(folder.WStr())) return false;
+    return special.WLen() == folder.WLen() || special.AtW(folder.WLen()) == '\\';
+}
+
+}  // namespace
+
+bool MayRemoveWholeFolder(const String& folder, const Vector<String>& specialFolders) {
+    if (folder.IsEmpty() || IsDriveRoot(folder)) return false;
+    String own = Comparable(folder);
+    if (IsDriveRoot(own)) return false;
+    for (int i = 0; i < specialFolders.Count(); ++i) {
+        if (specialFolders[i].IsEmpty()) continue;
+        if (IsSameOrInside(own, Comparable(specialFolders[i]))) return false;
+    }
+    return true;
+}
+
+Vector<String> KeptSpecialFolders() {
+    struct Kept {
+        SpecialFolder folder;
+        int view;
+    };
+    static const Kept kKept[] = {
+        {SpecialFolder::Desktop, kFolderViewNative},       {SpecialFolder::CommonDesktop, kFolderViewNative},
+        {SpecialFolder::Documents, kFolderViewNative},     {SpecialFolder::CommonDocuments, kFolderViewNative},
+        {SpecialFolder::Favorites, kFolderViewNative},     {SpecialFolder::CommonFavorites, kFolderViewNative},
+        {SpecialFolder::StartMenu, kFolderViewNative},     {SpecialFolder::CommonStartMenu, kFolderViewNative},
+        {SpecialFolder::Programs, kFolderViewNative},      {SpecialFolder::CommonPrograms, kFolderViewNative},
+        {SpecialFolder::Startup, kFolderViewNative},       {SpecialFolder::CommonStartup, kFolderViewNative},
+        {SpecialFolder::AppData, kFolderViewNative},       {SpecialFolder::CommonAppData, kFolderViewNative},
+        {SpecialFolder::Fonts, kFolderViewNative},         {SpecialFolder::Temp, kFolderViewNative},
+        {SpecialFolder::Profile, kFolderViewNative},       {SpecialFolder::Windows, kFolderViewNative},
+        {SpecialFolder::System, kFolderViewNative},        {SpecialFolder::ProgramFiles, kFolderView32},
+        {SpecialFolder::ProgramFiles, kFolderView64IfAny}, {SpecialFolder::CommonFiles, kFolderView32},
+        {SpecialFolder::CommonFiles, kFolderView64IfAny},
+    };
+    Vector<String> folders;
+    for (const Kept& k : kKept) folders.Add(FolderPath(k.folder, k.view));
+    return folders;
+}
+
+void RemoveInstallFolderTree() {
+    const InstallSession& s = Session();
+    if (!s.installer.settings.HasFlag(kRemoveWholeInstallFolder)) return;
+    if (!MayRemoveWholeFolder(s.InstallDirW, KeptSpecialFolders())) return;
+    RemoveTree(s.InstallDirW, kRemoveTreePumpMessages);
+}

@@ -1,0 +1,102 @@
+#include "uninstall/uninstall_data.h"
+
+#include "base/file.h"
+#include "install/removal_list.h"
+#include "package/session.h"
+#include "uninstall/install_log.h"
+
+namespace {
+
+constexpr int kMaxStringId = 1000;
+
+pkg::PackageSettings& SessionSettings() { return Session().installer.settings; }
+
+// The strings as the installation shows them: the current language with its
+// placeholders replaced.
+void FillStringsFromPackage(UninstallDataContent& content) {
+    const pkg::PackageSettings& s = SessionSettings();
+    for (int i = 0; kUninstallStringIds[i] >= 0; ++i) {
+        UninstallString& entry = content.strings.AddNew();
+        entry.id = kUninstallStringIds[i];
+        entry.text = s.strings.Get(entry.id, s.languageIndex);
+    }
+    content.headerTextW = s.caption;
+}
+
+// Uninstall mode: the strings as read (the string table holds them as
+// language 0; texts for ids outside the fixed list were never written).
+void FillStringsFromTable(UninstallDataContent& content) {
+    const pkg::PackageSettings& s = SessionSettings();
+    for (int i = 0; kUninstallStringIds[i] >= 0; ++i) {
+        UninstallString& entry = content.strings.AddNew();
+        entry.id = kUninstallStringIds[i];
+        entry.text = s.strings.Raw(entry.id, 0);
+    }
+    content.headerTextW = s.caption;
+}
+
+}  // namespace
+
+UninstallDataContent& UninstallDataRecords() {
+    static UninstallDataContent records;
+    return records;
+}
+
+UninstallDataContent UninstallDataToWrite() {
+    const InstallSession& session = Session();
+    const pkg::PackageSettings& s = SessionSettings();
+    const UninstallDataContent& records = UninstallDataRecords();
+    UninstallDataContent content;
+    const Vector<String>& removals = RemovalEntries();
+    for (int i = 0; i < removals.Count(); ++i) content.removals.Add(removals[i]);
+    if (session.uninstallMode) FillStringsFromTable(content);
+    else FillStringsFromPackage(content);
+    content.closingRules = s.closingRules;
+    // Uninstall mode never writes these sections back: what they undo has
+    // been undone (or is not retried) by the time the file is rewritten.
+    if (!session.uninstallMode) {
+        content.associations = records.associations;
+        content.firewall = records.firewall;
+        content.inf = records.inf;
+        content.registry = records.registry;
+    }
+    content.msi = records.msi;
+    content.registry2Text = s.registry2Text;
+    content.deletions = s.deletions;  // the writer keeps those with flag 0x8
+    return content;
+}
+
+bool WriteUninstallData() {
+    String bytes = FormatUninstallData(UninstallDataToWrite());
+    File file;
+    if (file.Open(UninstallDataPath(), kCreateAlways | kOpenNoRead) != 0) return false;
+    bool written = file.WriteAll(bytes);
+    return file.Close() && written;
+}
+
+int ReadUninstallData(const String& path) {
+    File file;
+    int error = file.Open(path, kOpenExisting | kOpenNoWrite | kOpenShareRead);
+    if (error != 0) return error;
+    String bytes;
+    if (!file.ReadAll(bytes)) return kFileReadFailed;
+    file.Close();
+
+    UninstallDataContent& records = UninstallDataRecords();
+    ParseUninstallData(bytes, records);
+    pkg::PackageSettings& s = SessionSettings();
+    int highest = 0;
+    for (int i = 0; i < records.strings.Count(); ++i)
+        if (records.strings[i].id > highest && records.strings[i].id <= kMaxStringId) highest = records.strings[i].id;
+    s.strings.Reset(1, highest + 1);
+    for (int i = 0; i < records.strings.Count(); ++i) {
+        const UninstallString& entry = records.strings[i];
+        if (entry.id >= 1 && entry.id <= kMaxStringId) s.strings.SetText(entry.id, 0, String(entry.text));
+    }
+    s.languageIndex = 0;
+    s.caption = records.headerTextW;
+    s.closingRules = records.closingRules;
+    s.deletions = records.deletions;
+    s.registry2Text = records.registry2Text;
+    return 0;
+}

@@ -1,0 +1,261 @@
+#include "uninstall/uninstall_mode.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "base/error_text.h"
+#include "base/file_error.h"
+#include "base/file_ops.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "base/process.h"
+#include "base/registry.h"
+#include "base/sysinfo.h"
+#include "install/uninstall_key.h"
+#include "package/exit_routine.h"
+#include "package/session.h"
+#include "uninstall/batch_runner.h"
+#include "uninstall/install_log.h"
+#include "uninstall/uninstall_data.h"
+#include "uninstall/uninstall_progress.h"
+#include "uninstall/uninstall_steps.h"
+#include "wizard/message_boxes.h"
+
+namespace {
+
+constexpr uint64_t kAutomaticUninstall = 0x200;
+constexpr uint64_t kBackgroundBitmap = 0x8000;
+constexpr uint64_t kBeforeRemovalBatchHidden = 0x4000000;
+constexpr uint64_t kRestartAfterUninstall = 0x0000200000000000ULL;
+constexpr uint32_t kShowCompleteMessage = 0x40000;
+constexpr int kMaxText = 4096;
+// SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION.
+constexpr DWORD kUninstallRestartReason = 0x80040002;
+
+enum UninstallStrings {
+    kFailureText = 10,
+    kCompleteCaption = 15,
+    kRestartCaption = 20,
+    kCompleteText = 34,
+    kConfirmText = 53,
+    kUninstallCaption = 55,
+    kRestartQuestion = 74,
+};
+
+InstallSession& S() { return Session(); }
+pkg::PackageSettings& Settings() { return Session().installer.settings; }
+String Text(int id) { return Settings().strings.Get(id, 0); }
+
+String Wide(const String& ansi) {
+    String wide;
+    ansi.ToWide(wide);
+    return wide;
+}
+
+void ShowError(const wchar16* format, const String& argumentW) {
+    String text;
+    text.FormatW(format, argumentW.WStr());
+    ShowErrorMessage(text);
+}
+
+String ReadText(RegistryKey& key, const wchar_t* name) {
+    String text = key.ReadString(name);
+    if (text.WLen() > kMaxText) text.SetLenW(kMaxText);
+    return text;
+}
+
+String ReadAnsi(RegistryKey& key, const char* name) { return key.ReadString(name); }
+
+void SetBothPaths(String& narrow, String& wide, const String& valueW) {
+    wide = valueW;
+    narrow = path::WideToNarrow(valueW, path::kNoCodePage);
+}
+
+// The background window's appearance as the installation recorded it.
+void ReadAppearance(RegistryKey& key) {
+    pkg::PackageSettings& s = Settings();
+    s.displayTitle = ReadText(key, L"DisplayTitle");
+    s.titleSize = key.ReadDouble(L"TitleSize", 1.0);
+    s.titleColour = (uint32_t)key.ReadInt(L"TitleColor", (int)GetSysColor(COLOR_WINDOWTEXT));
+    s.titleShadow = (uint32_t)key.ReadInt(L"TitleShadow", 1);
+    s.topColour = (uint32_t)key.ReadInt(L"TopColor", (int)GetSysColor(COLOR_WINDOW));
+    s.bottomColour = (uint32_t)key.ReadInt(L"BottomColor", 0);
+    if (key.ReadInt(L"MonoColor", 1)) s.bottomColour = s.topColour;
+    s.titlePosition = (uint32_t)key.ReadInt(L"TitlePosition", 0);
+    s.titleFont = ReadAnsi(key, "TitleFont");
+    s.taskbarText = ReadAnsi(key, "TaskbarText");
+    s.copyrightText = ReadText(key, L"CopyrightText");
+    s.copyrightFont = ReadAnsi(key, "CopyrightFont");
+    s.copyrightSize = key.ReadDouble(L"CopyrightSize", 0.0);
+    String colour = ReadAnsi(key, "CopyrightColor");  // "RRGGBB"
+    if (colour.Len() == 6) {
+        uint32_t rgb = (uint32_t)strtoul(colour.CStr(), nullptr, 16);
+        s.copyrightColour = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    }
+    s.copyrightPosition = (uint32_t)key.ReadInt(L"CopyrightPos", 0);
+    if (s.HasFlag(kBackgroundBitmap)) {
+        s.bitmapTpi = (uint32_t)key.ReadInt(L"BitmapTPI", -1);
+        s.stretchMode = (uint32_t)key.ReadInt(L"StretchMode", 0);
+        s.bitmapSize = (uint32_t)key.ReadInt(L"BitmapSize", 0);
+    }
+}
+
+void LoadUninstallIcons() {
+    String icon = path::JoinW(S().UninstallDirW, String(WSTR("uninstall.ico")));
+    if (!file::ExistsW(icon)) return;
+    S().largeIcon = LoadImageW(nullptr, icon.WStr(), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                               GetSystemMetrics(SM_CYICON), LR_LOADFROMFILE);
+    S().smallIcon = LoadImageW(nullptr, icon.WStr(), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                               GetSystemMetrics(SM_CYSMICON), LR_LOADFROMFILE);
+}
+
+// The rest of the session from the key: version, folders, options.
+void RestoreSession(RegistryKey& key) {
+    pkg::PackageSettings& s = Settings();
+    ReadAppearance(key);
+    s.productVersion = ReadAnsi(key, "DisplayVersion");
+    s.uninstallSubfolder = ReadAnsi(key, "UninstallSubdir");
+    String subW = Wide(s.uninstallSubfolder);
+    SetBothPaths(S().UninstallDirA, S().UninstallDirW, path::JoinW(S().InstallDirW, subW));
+    s.shortcutMode = (uint32_t)key.ReadInt(L"ShortcutMode", 0);
+    s.notifyUninstall = ReadAnsi(key, "NotifyURL");
+    s.strings.SetProduct(S().ProductNameW, S().ProductNameA);
+    LoadUninstallIcons();
+    // The background window of the installation is recreated here from the
+    // values above once it is part of the program (ProductFlags 0x20000000
+    // suppresses it).
+}
+
+bool OpenUninstallKey(const String& name, RegistryKey& key) {
+    String path(WSTR(""));
+    path.AppendW((const wchar16*)kUninstallKeyRoot);
+    path.AppendW(WSTR("\\"));
+    path.AppendW(Wide(name).WStr());
+    const wchar_t* subKey = (const wchar_t*)path.WStr();
+    RegistryKey probe;
+    if (!probe.Open(HKEY_LOCAL_MACHINE, subKey, kRegOpenOnly, KEY_ALL_ACCESS)) {
+        if (GetLastError() == ERROR_ACCESS_DENIED) {
+            ShowErrorMessage(String(WSTR("Permission denied.  Please login with an administrator account before uninstalling.")));
+        } else {
+            ShowError(WSTR("No product named '%s' is installed."), Wide(name));
+        }
+        return false;
+    }
+    probe.CloseAll();
+    if (!key.Open(HKEY_LOCAL_MACHINE, subKey, kRegOpenOnly, kRegAccessChange)) {
+        ShowError(WSTR("Unable to access the uninstall information for:\r\n%s\r\n\r\nThe uninstallation cannot be performed."),
+                  Wide(name));
+        return false;
+    }
+    return true;
+}
+
+bool LoadUninstallData() {
+    String path = UninstallDataPath();
+    int code = ReadUninstallData(path);
+    if (code == 0) return true;
+    String text;
+    text.FormatW(WSTR("The uninstall information for %s could not be loaded.\r\n\r\nFilepath: %s\r\nCode %d: %s"),
+                 S().ProductNameW.WStr(), path::NarrowToWide(path).WStr(), code, FileErrorTextW(code).WStr());
+    ShowErrorMessage(text);
+    return false;
+}
+
+void Confirm() {
+    // The application-closing passes (mask 2 before the question, 4 after)
+    // run here once that unit is part of the program.
+    if (S().automaticMode) return;
+    if (!QuestionYesNo(Text(kConfirmText), Text(kUninstallCaption))) ExitInstaller(1);
+}
+
+void RunBatchValue(RegistryKey& key, const char* name, uint64_t hiddenFlag) {
+    String batch = key.ReadString(name);
+    if (batch.IsEmpty()) return;
+    RunBatch(batch, Settings().HasFlag(hiddenFlag), nullptr);
+    key.DeleteValue(name);
+}
+
+void RefreshDesktop() {
+    SpecialFolder desktop = Settings().shortcutMode == 1 ? SpecialFolder::CommonDesktop : SpecialFolder::Desktop;
+    String folder = FolderPath(desktop);
+    if (!folder.IsEmpty()) SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSHNOWAIT, folder.WStr(), nullptr);
+}
+
+void StartRunAfterProgram() {
+    const String& program = S().runAfterW;
+    if (program.IsEmpty()) return;
+    String folder = path::FolderW(program);
+    RunProgram((const wchar_t*)program.WStr(), 0, folder.IsEmpty() ? nullptr : (const wchar_t*)folder.WStr());
+}
+
+bool ReportResult() {
+    if (!RunFailed()) {
+        if (!S().automaticMode && (S().ProductFlags2 & kShowCompleteMessage)) {
+            MessageBoxW((HWND)S().backgroundWindow, Text(kCompleteText).WStr(), Text(kCompleteCaption).WStr(),
+                        MB_OK | MB_ICONINFORMATION);
+        }
+        if (Settings().HasFlag(kRestartAfterUninstall)) {
+            if (S().automaticMode || QuestionYesNo(Text(kRestartQuestion), Text(kRestartCaption))) {
+                Shutdown(kRestart, 0, kUninstallRestartReason);
+            }
+        }
+        StartRunAfterProgram();
+        return true;
+    }
+    if (!S().automaticMode) {
+        String format = Settings().strings.GetAnsi(kFailureText, 0), textA, textW;
+        textA.Format(format.CStr(), FailureSummary().CStr());
+        textA.ToWide(textW);
+        MessageBoxW((HWND)S().backgroundWindow, textW.WStr(), Text(kRestartCaption).WStr(), MB_OK | MB_ICONEXCLAMATION);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RunUninstall(const String& name) {
+    RegistryKey key;
+    if (!OpenUninstallKey(name, key)) return false;  // 1, 2
+
+    S().ProductNameA = ReadAnsi(key, "DisplayName");  // 3
+    if (S().ProductNameA.IsEmpty()) S().ProductNameA = name;
+    S().ProductNameW = Wide(S().ProductNameA);
+    String installDir = ReadText(key, L"InstallLocation");
+    if (installDir.IsEmpty()) {
+        ShowError(WSTR("The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed."),
+                  S().ProductNameW);
+        return false;
+    }
+    SetBothPaths(S().InstallDirA, S().InstallDirW, installDir);
+
+    Settings().productFlags = (uint64_t)ReadAnsi(key, "ProductFlags").FindInt64();  // 4
+    S().ProductFlags2 = (uint32_t)ReadAnsi(key, "ProductFlags2").FindInt64();
+    if (Settings().HasFlag(kAutomaticUninstall)) S().automaticMode = true;
+
+    Settings().bitness = (uint32_t)key.ReadInt(L"Bitness", 0);  // 5
+    if (Settings().bitness == 1 && !S().redirectionDisabled) {
+        if (!DisableFsRedirection(&S().redirectionOldValue)) Fatal("Wow64DisableWow64FsRedirection() failed");
+        S().redirectionDisabled = true;
+    }
+
+    RestoreSession(key);                    // 6
+    if (!LoadUninstallData()) return false; // 7
+    Confirm();                              // 8
+    OpenUninstallProgress();                // 9
+
+    S().SharedDirA = ReadAnsi(key, "SharedPath");  // 10
+    S().SharedDirW = path::NarrowToWide(S().SharedDirA);
+    S().startMenuFolderW = ReadText(key, L"ProductStartMenu");
+    RunBatchValue(key, "UninstallBatch1", kBeforeRemovalBatchHidden);
+
+    RunRemovalSteps(key);  // 11
+
+    RefreshDesktop();  // 12
+    UninstallProgress(100);
+    if (S().redirectionDisabled) {
+        RevertFsRedirection(S().redirectionOldValue);
+        S().redirectionDisabled = false;
+    }
+    CloseUninstallProgress();  // 13
+    return ReportResult();     // 14, 15
+}

@@ -1,0 +1,225 @@
+#include "uninstall/uninstall_steps.h"
+
+#include "base/file_ops.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "base/registry.h"
+#include "install/removal_list.h"
+#include "install/uninstall_key.h"
+#include "package/session.h"
+#include "uninstall/batch_runner.h"
+#include "uninstall/deletion.h"
+#include "uninstall/install_folder_removal.h"
+#include "uninstall/install_log.h"
+#include "uninstall/uninstall_data.h"
+#include "uninstall/uninstall_progress.h"
+
+namespace {
+
+constexpr uint64_t kKeepInstallLog = 0x0040000000000000ULL;
+constexpr uint64_t kAfterRemovalBatchHidden = 0x8000000;
+constexpr int kMaxFolderLevels = 50;
+constexpr int kMaxStartMenuLevels = 20;
+constexpr int kFileDeletionPrefixString = 58;
+constexpr int kRegistryStatusString = 69;
+
+pkg::PackageSettings& Settings() { return Session().installer.settings; }
+
+// The files step 7 deleted, ASCII lower-case, for the pending-operation
+// cleanup; and the folder entries it set aside for step 9.
+Vector<String> gDeletedFiles;
+Vector<String> gFolders;
+HashMap<String, bool> gNotedFolders{64};
+
+String Comparable(const String& narrow) {
+    String wide = path::LongNameW(path::NarrowToWide(narrow));
+    while (wide.WLen() > 3 && wide.EndsWithW(WSTR("\\"))) wide.RemoveLastW(1);
+    return wide;
+}
+
+bool IsInstallFolder(const String& folder) {
+    return Comparable(folder).EqualsIW(Comparable(Session().InstallDirA).WStr());
+}
+
+// Removes folder when empty, then its parents, at most levels folders in
+// all; stops at the first that stays, at the installation folder when
+// stopAtInstallDir, or when there is no parent.
+void RemoveEmptyChain(String folder, int levels, bool stopAtInstallDir) {
+    for (int i = 0; i < levels; ++i) {
+        if (stopAtInstallDir && IsInstallFolder(folder)) return;
+        if (!RemoveFolderIfEmpty(folder)) return;
+        while (folder.EndsWith("\\")) folder.RemoveLast(1);
+        String parent;
+        if (!path::Parent(folder, parent)) return;
+        folder = parent;
+    }
+}
+
+bool IsInsideInstallFolder(const String& path) {
+    String folder = Comparable(Session().InstallDirA), own = path::NarrowToWide(path);
+    if (folder.IsEmpty() || own.WLen() <= folder.WLen() + 1 || own.AtW(folder.WLen()) != '\\') return false;
+    return own.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr());
+}
+
+// A rewritten Uninstall.DAT keeps only the files that could not be deleted,
+// not the folders that held them; so that a second run leaves no empty
+// folders behind, the folder of every file deleted inside the installation
+// folder is tried as well (only while empty, never past the installation
+// folder).
+void NoteFolderOfDeletedFile(const String& file) {
+    if (!IsInsideInstallFolder(file)) return;
+    String folder = path::Folder(file), key = folder;
+    key.ToUpperAscii();
+    if (gNotedFolders.Set(key, true)) gFolders.Add(folder);
+}
+
+void DeleteFileEntry(const String& file) {
+    UninstallStatusPath(file);
+    if (!file::Exists(file)) return;
+    if (file::Delete(file)) {
+        String key = file;
+        key.ToLowerAscii();
+        gDeletedFiles.Add(key);
+        NoteFolderOfDeletedFile(file);
+        return;
+    }
+    String prefix = Settings().strings.GetAnsi(kFileDeletionPrefixString, 0);
+    FailureSummary().AppendFormat("%s %s\r\n", prefix.CStr(), file.CStr());
+    RecordInstalledPath(file, RemovalKind::kFile);
+}
+
+void DeleteRegistryValueEntry(const String& fullPath) {
+    String wide = path::NarrowToWide(fullPath);
+    RegistryKey::DeleteValuePath((const wchar_t*)wide.WStr());
+}
+
+String StartMenuFolder() {
+    const InstallSession& s = Session();
+    if (s.startMenuFolderW.IsEmpty()) return String();
+    SpecialFolder base = Settings().shortcutMode == 1 ? SpecialFolder::CommonPrograms : SpecialFolder::Programs;
+    return path::WideToNarrow(path::JoinW(FolderPath(base), s.startMenuFolderW));
+}
+
+// A [Registry] line: the key in its rooted short form, a backslash, the
+// value name (UTF-8, a leading "|" dropped).
+void DeleteRegistryLine(const String& line) {
+    int slash = line.FindLastChar('\\');
+    if (slash < 0) return;
+    String keyPath = line.Substr(0, slash), name = line.Substr(slash + 1), keyW, nameW;
+    name.RemoveLeadingChar('|');
+    name.ToWide(nameW, 65001);
+    keyPath.ToWide(keyW);
+    RegistryKey key;
+    if (key.OpenPath((const wchar_t*)keyW.WStr(), kRegOpenOnly)) key.DeleteValue((const wchar_t*)nameW.WStr());
+}
+
+}  // namespace
+
+bool RemoveFolderIfEmpty(const String& folder) {
+    if (folder.IsEmpty()) return false;
+    return dir::Remove(folder);
+}
+
+void DeleteInstallLogStep() {
+    if (!Settings().HasFlag(kKeepInstallLog)) file::Delete(InstallLogPath());
+}
+
+void RemoveFilesAndValuesStep() {
+    // From here on the removal list holds what could not be removed.
+    ResetRemovalList(40);
+    gDeletedFiles.Clear();
+    gFolders.Clear();
+    gNotedFolders.Clear();
+    const Vector<String>& entries = UninstallDataRecords().removals;
+    int n = entries.Count();
+    for (int i = 0; i < n; ++i) {
+        const String& entry = entries[i];
+        if (entry.IsEmpty()) continue;
+        if (entry.At(0) == '~') {
+            gFolders.Add(entry.Substr(1));
+        } else if (entry.At(0) == '!') {
+            DeleteRegistryValueEntry(entry.Substr(1));
+        } else {
+            DeleteFileEntry(entry);
+            UninstallProgress(11 + 81 * i / n);
+        }
+    }
+}
+
+void CleanPendingAndConditionalStep() {
+    CleanPendingOperations(gDeletedFiles, false);
+    RunConditionalDeletions(DeletionMode::kUninstall);
+}
+
+void RemoveFoldersStep() {
+    // Longest first, so that a sub-folder goes before its parent.
+    gFolders.Sort([](const String* a, const String* b) { return b->Len() - a->Len(); });
+    for (int i = 0; i < gFolders.Count(); ++i) {
+        UninstallStatusPath(gFolders[i]);
+        RemoveEmptyChain(gFolders[i], kMaxFolderLevels, true);
+    }
+}
+
+void RewriteUninstallDataStep() {
+    WriteUninstallData();
+    ResetRemovalList(40);
+}
+
+void RemoveStartMenuFolderStep() {
+    String folder = StartMenuFolder();
+    if (!folder.IsEmpty()) RemoveEmptyChain(folder, kMaxStartMenuLevels, false);
+}
+
+void RemoveRegistryValuesStep() {
+    const Vector<String>& lines = UninstallDataRecords().registry;
+    for (int i = 0; i < lines.Count(); ++i) DeleteRegistryLine(lines[i]);
+}
+
+void RemoveSharedFolderStep() { RemoveFolderIfEmpty(Session().SharedDirA); }
+
+void FinalStepsOnSuccess(RegistryKey& key) {
+    if (RunFailed()) return;
+    file::Delete(UninstallDataPath());
+    // The search-path removal (ProductFlags 0x1000) belongs with the
+    // search-path registration and runs here once that exists.
+    String batch = key.ReadString("UninstallBatch2");
+    if (!batch.IsEmpty()) {
+        RunBatch(batch, Settings().HasFlag(kAfterRemovalBatchHidden), nullptr);
+        key.DeleteValue(L"UninstallBatch2");
+    }
+    key.CloseAll();
+    String name;
+    Session().uninstallName.ToWide(name);
+    RegistryKey list;
+    // An empty name would be the list of installed programs itself.
+    if (!name.IsEmpty() && list.Open(HKEY_LOCAL_MACHINE, kUninstallKeyRoot, kRegOpenOnly)) list.DeleteKey((const wchar_t*)name.WStr());
+}
+
+void RunRemovalSteps(RegistryKey& key) {
+    // 1 file associations, 2 fonts: with the issues that install them.
+    UninstallStatus(68);
+    UninstallProgress(5);
+    DeleteInstallLogStep();  // 3
+    // 4 shared files, 5 MSI packages, 6 taskbar pins: with their issues.
+    UninstallProgress(10);
+    RemoveFilesAndValuesStep();          // 7
+    UninstallProgress(92);
+    CleanPendingAndConditionalStep();    // 8
+    UninstallProgress(93);
+    RemoveFoldersStep();                 // 9
+    RewriteUninstallDataStep();          // 10
+    RemoveStartMenuFolderStep();         // 11
+    PaceStep(600);
+    UninstallStatus(kRegistryStatusString);
+    UninstallProgress(95);
+    RemoveRegistryValuesStep();          // 12
+    // 13 product registry keys, 14 package registry entries: with their issues.
+    UninstallProgress(96);
+    // 15 firewall exceptions: with its issue.
+    UninstallProgress(97);
+    // 16 driver packages: with its issue.
+    RemoveInstallFolderTree();           // 17
+    UninstallProgress(98);
+    RemoveSharedFolderStep();            // 18
+    FinalStepsOnSuccess(key);            // 19
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The removal steps of the uninstallation, each undoing one kind of change
+// the installation made. They run in the order of RunRemovalSteps; a failing
+// step adds to the FailureSummary or fails silently, and the next one runs.
+
+#include "base/fr_core.h"
+
+class RegistryKey;
+
+// Every step in its order, with the status texts and progress positions
+// between them. key is the product's open uninstall key.
+void RunRemovalSteps(RegistryKey& key);
+
+// Single steps, for tests and for the flow above.
+void DeleteInstallLogStep();           // Install.LOG unless it is kept
+void RemoveFilesAndValuesStep();       // removal entries: files and registry values
+void CleanPendingAndConditionalStep(); // pending restart operations, conditional deletions
+void RemoveFoldersStep();              // "~" entries, longest first, while empty
+void RewriteUninstallDataStep();       // what is left, for a second run
+void RemoveStartMenuFolderStep();
+void RemoveRegistryValuesStep();       // [Registry] lines
+void RemoveSharedFolderStep();
+// Only when the FailureSummary is empty: Uninstall.DAT, the after-removal
+// batch, the uninstall key.
+void FinalStepsOnSuccess(RegistryKey& key);
+
+// Removes folder (narrow path) when it is empty ("thumbs.db" and
+// "desktop.ini" go first); false when it stays.
+bool RemoveFolderIfEmpty(const String& folder);
