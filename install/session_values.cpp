@@ -4,6 +4,7 @@
 #include "base/sysinfo.h"
 #include "package/folder_variables.h"
 #include "package/session.h"
+#include "package/session_folder_variables.h"
 
 namespace {
 
@@ -65,27 +66,7 @@ String LanguageString(int number) { return Settings().strings.Get(number, Settin
 String LanguageStringAnsi(int number) { return Settings().strings.GetAnsi(number, Settings().languageIndex); }
 void ReplacePlaceholdersW(String& wide) { Settings().strings.ReplacePlaceholders(wide); }
 
-void ExpandSessionVariables(String& narrow) {
-    const InstallSession& s = Session();
-    FolderVariables variables;
-    variables.installDirW = s.InstallDirW;
-    variables.installDirA = s.InstallDirA;
-    variables.productNameW = s.ProductNameW;
-    variables.productNameA = s.ProductNameA;
-    Settings().productVersion.ToWide(variables.versionW);
-    variables.versionA = Settings().productVersion;
-    variables.oldVersionW = s.OldVersionW;
-    variables.oldVersionA = s.OldVersionA;
-    variables.sharedDirW = s.SharedDirW;
-    variables.sharedDirA = s.SharedDirA;
-    variables.uninstallDirW = s.UninstallDirW;
-    variables.uninstallDirA = s.UninstallDirA;
-    variables.startMenuFolderW = s.startMenuFolderW;
-    s.startMenuFolderW.ToNarrow(variables.startMenuFolderA);
-    variables.startMenuAllUsers = Settings().shortcutMode == 1;
-    variables.product64 = Settings().bitness == 1;
-    variables.Expand(narrow);
-}
+void ExpandSessionVariables(String& narrow) { SessionFolderVariables().Expand(narrow); }
 
 void* ModuleHandle() { return Session().moduleHandle; }
 void* BackgroundWindow() { return Session().backgroundWindow; }

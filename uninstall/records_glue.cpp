@@ -1,7 +1,7 @@
 #include "uninstall/records_glue.h"
 
 #include "base/path.h"
-#include "package/folder_variables.h"
+#include "package/session_folder_variables.h"
 #include "package/session.h"
 #include "uninstall/package_batches.h"
 
@@ -36,28 +36,8 @@ void GluePumpMessages() {
 }
 
 const FolderVariables& GlueFolderVariables() {
-    // Refreshed on every call: the session's values change during the run
-    // (the wizard decides InstallDir, the sequence SharedDir and UninstallDir).
     static FolderVariables variables;
-    const InstallSession& s = Session();
-    const pkg::PackageSettings& settings = s.installer.settings;
-    variables.installDirW = s.InstallDirW;
-    variables.installDirA = s.InstallDirA;
-    variables.productNameW = s.ProductNameW;
-    variables.productNameA = s.ProductNameA;
-    variables.versionA = settings.productVersion;
-    settings.productVersion.ToWide(variables.versionW, 1252);
-    variables.oldVersionW = s.OldVersionW;
-    variables.oldVersionA = s.OldVersionA;
-    variables.sharedDirW = s.SharedDirW;
-    variables.sharedDirA = s.SharedDirA;
-    variables.uninstallDirW = s.UninstallDirW;
-    variables.uninstallDirA = s.UninstallDirA;
-    variables.startMenuFolderW = s.startMenuFolderW;
-    variables.startMenuFolderA = path::WideToNarrow(s.startMenuFolderW);
-    variables.startMenuAllUsers = settings.shortcutMode == 1;
-    variables.product64 = settings.bitness == 1;
-    variables.installerPathW = s.ownPathW;
+    variables = SessionFolderVariables();
     return variables;
 }
 

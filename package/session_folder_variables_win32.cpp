@@ -1,0 +1,28 @@
+#include "package/session_folder_variables.h"
+
+#include "base/path.h"
+#include "package/session.h"
+
+FolderVariables SessionFolderVariables() {
+    const InstallSession& s = Session();
+    const pkg::PackageSettings& settings = s.installer.settings;
+    FolderVariables variables;
+    variables.installDirW = s.InstallDirW;
+    variables.installDirA = s.InstallDirA;
+    variables.productNameW = s.ProductNameW;
+    variables.productNameA = s.ProductNameA;
+    variables.versionA = settings.productVersion;
+    settings.productVersion.ToWide(variables.versionW, 1252);
+    variables.oldVersionW = s.OldVersionW;
+    variables.oldVersionA = s.OldVersionA;
+    variables.sharedDirW = s.SharedDirW;
+    variables.sharedDirA = s.SharedDirA;
+    variables.uninstallDirW = s.UninstallDirW;
+    variables.uninstallDirA = s.UninstallDirA;
+    variables.startMenuFolderW = s.startMenuFolderW;
+    variables.startMenuFolderA = path::WideToNarrow(s.startMenuFolderW);
+    variables.startMenuAllUsers = settings.shortcutMode == 1;
+    variables.product64 = settings.bitness == 1;
+    variables.installerPathW = s.ownPathW;
+    return variables;
+}
