@@ -100,7 +100,10 @@ class UninstallTest(unittest.TestCase):
             uninstall_subfolder="uninstall",
             sections={"uninstall": {"icon": str(cls.work / "uninstall.ico")},
                       "product": {"icon": str(cls.work / "product.ico")},
-                      "strings": {"58": FILE_DELETE_PREFIX}})
+                      "strings": {"58": FILE_DELETE_PREFIX},
+                      "batches": {"uninstall1": "echo before> C:\\before.txt",
+                                  "uninstall2": "echo after> C:\\after.txt"},
+                      "flags": {"uninstall_batch1_hidden": True, "uninstall_batch2_hidden": True}})
         cls.installer = manifests.build(manifest, cls.work / "setup.exe")
 
     def install(self, prefix):
@@ -149,6 +152,9 @@ class UninstallTest(unittest.TestCase):
                 self.assertEqual(prefix.listdir(INSTALL_DIR), [user_folder.rsplit("\\", 1)[1]])
                 self.assertEqual(prefix.listdir(user_folder), ["notes.txt"])
                 self.assertEqual(self.private_temp_folders(prefix), temp_before, "delunins.bat's folder stayed")
+                # Both uninstall batches ran, before and after the removal.
+                self.assertEqual(prefix.read_file("C:\\before.txt").strip(), b"before")
+                self.assertEqual(prefix.read_file("C:\\after.txt").strip(), b"after")
 
     def test_uninstaller_from_runtime_image(self):
         with Prefix("win32") as prefix:
@@ -192,6 +198,11 @@ class UninstallTest(unittest.TestCase):
                     data = prefix.read_file(UNINSTALL_DIR + "\\Uninstall.DAT")
                     self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], installs.ansi(held) + b"\r\n")
                     self.assertTrue(prefix.exists(UNINSTALLER))
+                    # The first batch ran once and is gone; the second waits for a run that succeeds.
+                    self.assertTrue(prefix.exists("C:\\before.txt"))
+                    self.assertFalse(prefix.exists("C:\\after.txt"))
+                    self.assertIsNone(self.key_value(prefix, "UninstallBatch1"))
+                    self.assertIsNotNone(self.key_value(prefix, "UninstallBatch2"))
                 finally:
                     holder.kill()
                     holder.wait(timeout=30)
@@ -200,6 +211,7 @@ class UninstallTest(unittest.TestCase):
                 self.assertEqual(run.exit_code, 0, run.dump())
                 self.assertEqual(run.messages(), [])
                 self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
+                self.assertTrue(prefix.exists("C:\\after.txt"))
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
 
     def test_folder_names_reach_the_batch_intact(self):
