@@ -70,8 +70,12 @@ def build_ours(payload, work):
 
 
 def files_left(prefix, win_dir):
+    """Files left behind, beside NSIS's uninstaller, which cannot delete
+    itself when run in place."""
     root = prefix.host_path(win_dir)
-    return sum(1 for p in root.rglob("*") if p.is_file()) if root.exists() else 0
+    if not root.exists():
+        return 0
+    return sum(1 for p in root.rglob("*") if p.is_file() and p.name != "uninst.exe")
 
 
 def settle(prefix):

@@ -11,6 +11,7 @@ constexpr uint64_t kShowProgressWindow = 0x0008000000000000ULL;
 constexpr uint64_t kHideFileNames = 0x0002000000000000ULL;
 constexpr uint32_t kUninstallProgressLayout = 2;  // "ProgressDlg3"
 constexpr int kHeadingControl = 1035;
+constexpr uint64_t kNoCancelInProgressWindow = 0x200000;
 constexpr int kCaptionString = 55;
 constexpr int kHeadingString = 71;
 constexpr unsigned kPaceSleepMs = 50;
@@ -32,7 +33,12 @@ void StartStep() {
 
 void OpenUninstallProgress() {
     if (!HasFlag(kShowProgressWindow)) return;
-    Session().installer.settings.progressLayout = kUninstallProgressLayout;
+    pkg::PackageSettings& settings = Session().installer.settings;
+    settings.progressLayout = kUninstallProgressLayout;
+    // Once removal has begun it runs to its end (the confirmation was the
+    // moment to stop): half a removal leaves a product that neither works
+    // nor uninstalls cleanly. The window's Cancel follows this bit.
+    settings.productFlags |= kNoCancelInProgressWindow;
     CreateProgressWindow();
     HWND window = (HWND)Session().progressWindow;
     if (!window) return;

@@ -99,7 +99,8 @@ class UninstallTest(unittest.TestCase):
             cls.work / "product.toml", payload, product=PRODUCT, version="3.1", default_dir=INSTALL_DIR,
             uninstall_subfolder="uninstall",
             sections={"uninstall": {"icon": str(cls.work / "uninstall.ico")},
-                      "product": {"icon": str(cls.work / "product.ico")}})
+                      "product": {"icon": str(cls.work / "product.ico")},
+                      "strings": {"58": FILE_DELETE_PREFIX}})
         cls.installer = manifests.build(manifest, cls.work / "setup.exe")
 
     def install(self, prefix):
@@ -236,6 +237,28 @@ class UninstallTest(unittest.TestCase):
             self.assertEqual(self.uninstall(prefix).exit_code, 0)
             self.assertEqual(prefix.listdir(documents), ["letter.txt"])
             self.assertIsNone(prefix.registry(KEY, view=VIEW))
+
+    def test_interactive_with_progress_window(self):
+        manifest = manifests.write_manifest(
+            self.work / "window.toml", self.work / "payload", product=PRODUCT, version="3.1",
+            default_dir=INSTALL_DIR, uninstall_subfolder="uninstall", progress_window=True,
+            flags={"uninstall_complete_message": True},
+            sections={"strings": {"53": "Remove <product>?", "55": "Removing <product>", "71": "Please wait.",
+                                  "15": "Removed", "34": "<product> is gone."}})
+        installer = manifests.build(manifest, self.work / "window.exe")
+        with Prefix("win32") as prefix:
+            exe = installs.installer_in(prefix, installer)
+            self.assertEqual(prefix.run(exe, "/a", timeout=120).exit_code, 1)
+            run = self.uninstall(prefix, quiet=False)
+            self.assertEqual(run.exit_code, 0, run.dump())
+            boxes = [(b["title"], b["message"]) for b in run.message_boxes()]
+            self.assertEqual(boxes, [(f"Removing {PRODUCT}", f"Remove {PRODUCT}?"),
+                                     ("Removed", f"{PRODUCT} is gone.")])
+            dialogs = [d for d in run.windows("dialog") if d["title"] == f"Removing {PRODUCT}"]
+            self.assertTrue(dialogs, run.titles())
+            texts = {c.get("id"): c.get("text") for d in dialogs for c in d.get("controls", [])}
+            self.assertEqual(texts.get(1035), "Please wait.")
+            self.assertFalse(prefix.exists(INSTALL_DIR))
 
     def test_refusals(self):
         runtime = program("keelhold-setup.exe")
