@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "package/session.h"
+#include "uninstall/install_log.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ void ProcessPendingMessages() {
     }
 }
 
-// The running installation log and its temporary file; the log belongs to
-// the installation-log unit, which closes it here once it is part of the
-// program.
-void CloseRunningLog() {}
-
 void WaitForNotification(InstallSession& s) {
     if (!s.notifyThread) return;
     WaitForSingleObject(static_cast<HANDLE>(s.notifyThread), INFINITE);
@@ -52,7 +48,7 @@ void ExitInstaller(int exitCode) {
     DestroyProgressWindow(s);
     DestroyBackgroundWindow(s);
     ProcessPendingMessages();
-    CloseRunningLog();
+    CloseInstallLog(); // its temporary file goes with it
     WaitForNotification(s);
     if (s.firewallExceptionAdded) {
         s.firewallExceptionAdded = false;

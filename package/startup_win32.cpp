@@ -1,5 +1,7 @@
 #include "package/startup.h"
 
+#include "base/app_name.h"
+
 #include <ole2.h>
 
 #include "package/commandline.h"
@@ -119,7 +121,8 @@ void LoadPackage(InstallSession& s) {
 
 void RunInstaller(HINSTANCE instance) {
     InstallSession& s = Session();
-    InstallDefaultFatalDisplays(kBuilderNameA);  // 1. the builder's name for messages
+    SetApplicationName(kBuilderNameA);           // 1. the builder's name for messages
+    InstallDefaultFatalDisplays(kBuilderNameA);
     InstallCrashHandler();                       // 2.
     OleInitialize(nullptr);                      // 3.
     EnableTakeOwnershipPrivilege();              // 4. failure is ignored
