@@ -20,6 +20,7 @@ constexpr uint64_t kKeepInstallLog = 0x0040000000000000ULL;
 constexpr uint64_t kAfterRemovalBatchHidden = 0x8000000;
 constexpr int kMaxFolderLevels = 50;
 constexpr int kMaxStartMenuLevels = 20;
+constexpr int kRemovalFolderBuckets = 40;
 constexpr int kFileDeletionPrefixString = 58;
 constexpr int kRegistryStatusString = 69;
 
@@ -30,6 +31,7 @@ pkg::PackageSettings& Settings() { return Session().installer.settings; }
 Vector<String> gDeletedFiles;
 Vector<String> gFolders;
 HashMap<String, bool> gNotedFolders{64};
+String gInstallFolder;  // InstallDir as Comparable gives it, for the files of step 7
 
 String Comparable(const String& narrow) {
     String wide = path::LongNameW(path::NarrowToWide(narrow));
@@ -56,7 +58,8 @@ void RemoveEmptyChain(String folder, int levels, bool stopAtInstallDir) {
 }
 
 bool IsInsideInstallFolder(const String& path) {
-    String folder = Comparable(Session().InstallDirA), own = path::NarrowToWide(path);
+    const String& folder = gInstallFolder;
+    String own = path::NarrowToWide(path);
     if (folder.IsEmpty() || own.WLen() <= folder.WLen() + 1 || own.AtW(folder.WLen()) != '\\') return false;
     return own.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr());
 }
@@ -126,10 +129,11 @@ void DeleteInstallLogStep() {
 
 void RemoveFilesAndValuesStep() {
     // From here on the removal list holds what could not be removed.
-    ResetRemovalList(40);
+    ResetRemovalList(kRemovalFolderBuckets);
     gDeletedFiles.Clear();
     gFolders.Clear();
     gNotedFolders.Clear();
+    gInstallFolder = Comparable(Session().InstallDirA);
     const Vector<String>& entries = UninstallDataRecords().removals;
     int n = entries.Count();
     for (int i = 0; i < n; ++i) {
@@ -162,7 +166,7 @@ void RemoveFoldersStep() {
 
 void RewriteUninstallDataStep() {
     WriteUninstallData();
-    ResetRemovalList(40);
+    ResetRemovalList(kRemovalFolderBuckets);
 }
 
 void RemoveStartMenuFolderStep() {
