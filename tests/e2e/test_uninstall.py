@@ -178,6 +178,25 @@ class UninstallTest(unittest.TestCase):
             self.assertEqual(run.exit_code, 0, run.dump())
             self.assertEqual(run.messages(), ["No product named 'Not Installed' is installed."])
 
+    def test_uninstaller_as_copy_of_the_installer(self):
+        # Without ProductFlags2 0x20 in the outer header the installer copies itself.
+        exe = bytearray(self.installer.read_bytes())
+        rva, raw, _ = pe_sections(bytes(exe))[".setup"]
+        flags2 = struct.unpack_from("<I", exe, raw + 11)[0]
+        self.assertTrue(flags2 & 0x20)
+        struct.pack_into("<I", exe, raw + 11, flags2 & ~0x20)
+        copying = self.work / "copying.exe"
+        copying.write_bytes(bytes(exe))
+        with Prefix("win32") as prefix:
+            run = installs.run_installer(prefix, installs.installer_in(prefix, copying))
+            self.assertEqual(run.exit_code, 1, run.dump())
+            self.assertEqual(prefix.read_file(UNINSTALLER), bytes(exe))
+            self.assertEqual(self.key_value(prefix, "ProductFlags2"), str(flags2 & ~0x20))
+            run = self.uninstall(prefix)
+            self.assertEqual(run.exit_code, 0, run.dump())
+            self.assertFalse(prefix.exists(UNINSTALL_DIR))
+            self.assertIsNone(prefix.registry(KEY, view=VIEW))
+
     def test_file_held_open(self):
         held = next(self.installed_paths())
         for arch in ARCHS:
