@@ -1,8 +1,10 @@
 # The runtime: one PE32 GUI program, statically linked, no DLL of its own.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 add_compile_options(-ffunction-sections -fdata-sections -Wall -Wextra -Wno-unused-parameter)
+# No link time stamp: the same sources give the same runtime, and with it the
+# same installer bytes from the builder.
 add_link_options(-static -static-libgcc -static-libstdc++
-                 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
+                 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-insert-timestamp)
 
 find_library(KH_ZLIB_STATIC NAMES libz.a REQUIRED)
 

@@ -1,9 +1,8 @@
 #include "package/startup.h"
 
-#include "base/app_name.h"
-
 #include <ole2.h>
 
+#include "base/app_name.h"
 #include "package/commandline.h"
 #include "package/corrupt_report.h"
 #include "package/exit_routine.h"
