@@ -43,12 +43,23 @@ String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
                               const String& batchFolderW) {
     String script;
     // The loop ends once the uninstaller's process has ended and let go of
-    // its file.
+    // its file. A file that can never be deleted (held by another program,
+    // access denied) must not keep a hidden interpreter spinning: after the
+    // first quick tries it waits a second between tries and gives up after
+    // about five minutes.
+    script.AppendW(WSTR("set KH_SELF_REMOVAL_TRIES=0\r\n"));
     script.AppendW(WSTR(":Repeat\r\n"));
     AppendCommand(script, WSTR("del "), ownPathW);
     script.AppendW(WSTR("if exist "));
     AppendBatchQuotedW(script, ownPathW.WStr());
-    script.AppendW(WSTR(" goto Repeat\r\n"));
+    script.AppendW(WSTR(" goto Retry\r\n"));
+    script.AppendW(WSTR("goto Removed\r\n"));
+    script.AppendW(WSTR(":Retry\r\n"));
+    script.AppendW(WSTR("set /a KH_SELF_REMOVAL_TRIES+=1\r\n"));
+    script.AppendW(WSTR("if %KH_SELF_REMOVAL_TRIES% GTR 300 goto Removed\r\n"));
+    script.AppendW(WSTR("if %KH_SELF_REMOVAL_TRIES% GTR 20 CHOICE /T 1 /D Y >nul\r\n"));
+    script.AppendW(WSTR("goto Repeat\r\n"));
+    script.AppendW(WSTR(":Removed\r\n"));
     script.AppendW(WSTR("CHOICE /T 3 /D Y\r\n"));
 
     String sub = uninstallSubdirW;

@@ -15,9 +15,17 @@ std::wstring Script(const wchar_t* installDir, const wchar_t* subdir) {
 TEST(SelfRemovalScript, WaitsForTheProgramThenRemovesTheFoldersDeepestFirst) {
     std::wstring script = Script(L"C:\\App", L"a\\b");
     const wchar_t* expected =
+        L"set KH_SELF_REMOVAL_TRIES=0\r\n"
         L":Repeat\r\n"
         L"del \"C:\\App\\u\\Uninstall.exe\"\r\n"
-        L"if exist \"C:\\App\\u\\Uninstall.exe\" goto Repeat\r\n"
+        L"if exist \"C:\\App\\u\\Uninstall.exe\" goto Retry\r\n"
+        L"goto Removed\r\n"
+        L":Retry\r\n"
+        L"set /a KH_SELF_REMOVAL_TRIES+=1\r\n"
+        L"if %KH_SELF_REMOVAL_TRIES% GTR 300 goto Removed\r\n"
+        L"if %KH_SELF_REMOVAL_TRIES% GTR 20 CHOICE /T 1 /D Y >nul\r\n"
+        L"goto Repeat\r\n"
+        L":Removed\r\n"
         L"CHOICE /T 3 /D Y\r\n"
         L"rd \"C:\\App\\a\\b\"\r\n"
         L"rd \"C:\\App\\a\"\r\n"
