@@ -1,5 +1,7 @@
 #include "builder/manifest.h"
 
+#include "package/product_flags.h"
+
 #include <toml++/toml.h>
 
 #include <cstdlib>
@@ -22,10 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bits the builder sets from other keys rather than from [flags].
-constexpr uint64_t kFlagUninstaller = 0x4;
-constexpr uint64_t kFlagCompressed = 0x20;
-constexpr uint32_t kFlag2UninstallerImage = 0x20;
-constexpr uint32_t kFlag2Cipher = 0x1000;
 
 struct Context {
   std::string file;    // the manifest's path, for messages
@@ -309,7 +307,7 @@ void SetDefaults(PackageSettings* s, PackageOptions* o) {
   s->uninstallerFileName = "Uninstall.exe";
   s->caption = u"<product>";
   for (uint32_t& layout : s->pageLayouts) layout = 2;
-  s->productFlags = kFlagUninstaller;
+  s->productFlags = pkg::kFlagUninstaller;
   for (int i = 0; i < kFlagNameCount; ++i) {
     if (!kFlagNames[i].defaultOn) continue;
     if (kFlagNames[i].word == 1)
@@ -726,7 +724,7 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
   } else {
     if (section == "uninstall") {
       bool enabled = r.Bool("enabled", true);
-      s.productFlags = enabled ? s.productFlags | kFlagUninstaller : s.productFlags & ~kFlagUninstaller;
+      s.productFlags = enabled ? s.productFlags | pkg::kFlagUninstaller : s.productFlags & ~pkg::kFlagUninstaller;
     }
     for (auto&& [k, v] : *node.as_table()) {
       std::string key(k.str());
@@ -781,17 +779,17 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   PackageSettings& s = plan.settings;
   if (s.productName.empty()) Fail(ctx, root.source(), "product.name", "missing (required)");
   if (s.taskbarText.empty()) s.taskbarText = s.productName;
-  if (s.productFlags & kFlagUninstaller) plan.options.productFlags2 |= kFlag2UninstallerImage;
+  if (s.productFlags & pkg::kFlagUninstaller) plan.options.productFlags2 |= pkg::kFlags2UninstallerImage;
   if ((s.productFlags & FindFlagName("master_product")->bit) && s.masterKey.empty())
     Fail(ctx, root.source(), "product.master_key", "flags.master_product needs the master's key");
   if (plan.options.compress)
-    s.productFlags |= kFlagCompressed;
+    s.productFlags |= pkg::kFlagCompressedData;
   else
-    s.productFlags &= ~kFlagCompressed;
+    s.productFlags &= ~pkg::kFlagCompressedData;
   if (plan.options.cipher)
-    plan.options.productFlags2 |= kFlag2Cipher;
+    plan.options.productFlags2 |= pkg::kFlags2Cipher;
   else
-    plan.options.productFlags2 &= ~kFlag2Cipher;
+    plan.options.productFlags2 &= ~pkg::kFlags2Cipher;
   if (s.deletions.size() > 1000) Fail(ctx, root.source(), "delete", "at most 1000 entries");
   if (s.associations.size() > 1000) Fail(ctx, root.source(), "association", "at most 1000 entries");
   if (s.shortcuts.size() > 1000) Fail(ctx, root.source(), "shortcut", "at most 1000 entries");

@@ -7,7 +7,8 @@
 #include "base/file_ops.h"
 #include "base/folders.h"
 #include "base/path.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/removal_list.h"
 #include "install/session_values.h"
 #include "wizard/progress_window.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr int kBitmapFileHeaderSize = 14;
 
 void ShowPath(const String& path) {
-    if (!HasProductFlag(kHideFileNames)) SetProgressStatusText(path);
+    if (!HasProductFlag(pkg::kFlagHideFileNames)) SetProgressStatusText(path);
 }
 
 // The picture is kept as a packed DIB; a BMP file needs its 14-byte header
@@ -80,7 +81,7 @@ void CopyTexts(const Vector<String>& texts, const char* single, const char* numb
 
 void CopyBackgroundBitmap() {
     const String& picture = Settings().backgroundPicture;
-    if (!HasProductFlag(kKeepBackgroundBitmap) || picture.IsEmpty()) return;
+    if (!HasProductFlag(pkg::kFlagBackgroundBitmap) || picture.IsEmpty()) return;
     int pixelOffset = PackedDibPixelOffset(picture);
     if (pixelOffset <= 0) return;  // the background window could not load it either
     String path = path::Join(UninstallDirA(), "Installer Background.BMP");
@@ -90,12 +91,12 @@ void CopyBackgroundBitmap() {
 }
 
 void CopyReadmesAndLicences() {
-    if (HasProductFlag(kCopyReadmes)) CopyTexts(Settings().readmeTexts, "readme.txt", "readme%d.txt");
-    if (HasProductFlag(kCopyLicences)) CopyTexts(Settings().licenceTexts, "eula.txt", "eula%d.txt");
+    if (HasProductFlag(pkg::kFlagCopyReadmes)) CopyTexts(Settings().readmeTexts, "readme.txt", "readme%d.txt");
+    if (HasProductFlag(pkg::kFlagCopyLicences)) CopyTexts(Settings().licenceTexts, "eula.txt", "eula%d.txt");
 }
 
 void CreateRestartMarker() {
-    if (!HasProductFlag(kRestartMarker)) return;
+    if (!HasProductFlag(pkg::kFlagRestartMarker)) return;
     String path = path::Join(InstallDirA(), "reboot.dat");
     if (WriteWholeFile(path, String())) file::ChangeAttributes(path, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN);
 }

@@ -10,7 +10,8 @@
 #include "base/file_ops.h"
 #include "base/path.h"
 #include "install/destination_facts.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/session_values.h"
 #include "package/corrupt_report.h"
 #include "uninstall/install_log.h"
@@ -75,11 +76,11 @@ bool ReportFinalFailure(const String& path, const char* content, int length, con
     }
     String errorText = ErrorTextA(error);
     if (!errorText.IsEmpty()) message.AppendList(errorText.CStr(), "\r\n\r\n", nullptr);
-    bool replaceAllowed = existed || HasProductFlag(kReplaceNewFilesAtRestart);
+    bool replaceAllowed = existed || HasProductFlag(pkg::kFlagReplaceNewFilesAtRestart);
     if (replaceAllowed && error != ERROR_INVALID_NAME) {
         if (ScheduleReplacement(path, content, length, stamp, message)) {
             *scheduled = true;
-            ProductFlags() |= kRestartRequired;
+            ProductFlags() |= pkg::kFlagRestartRequired;
             AppendLog(message);
             return false;
         }
@@ -94,7 +95,7 @@ bool WriteFileContent(const String& path, const char* content, int length, const
                       int attributes, bool existed, bool* scheduled) {
     if (length < 0) pkg::ReportCorruptPackage(5);
     *scheduled = false;
-    bool verify = HasProductFlag(kVerifyWrittenFiles);
+    bool verify = HasProductFlag(pkg::kFlagVerifyWrittenFiles);
     DWORD error = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (WriteOnce(path, content, length, stamp, &error)) {
@@ -110,7 +111,7 @@ bool WriteFileContent(const String& path, const char* content, int length, const
         }
         if (attempt == 1) {
             if (error == ERROR_PATH_NOT_FOUND) dir::CreateForFile(path);
-            if (HasProductFlag(kClearBlockingAttributes)) {
+            if (HasProductFlag(pkg::kFlagClearBlockingAttributes)) {
                 file::ChangeAttributes(path, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
             }
         }

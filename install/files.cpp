@@ -9,7 +9,8 @@
 #include "install/destinations.h"
 #include "install/file_kinds.h"
 #include "install/file_writer.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/install_run.h"
 #include "install/overwrite.h"
 #include "install/removal_list.h"
@@ -27,7 +28,7 @@ constexpr char kHiddenName[] = "b/0@+";
 bool IsPermanent(const FileRecord& record) { return (record.flags & kFilePermanent) != 0; }
 
 void ShowDestination(const FileRecord& record, const String& dest) {
-    if (HasProductFlag(kHideFileNames) || record.name == kHiddenName) {
+    if (HasProductFlag(pkg::kFlagHideFileNames) || record.name == kHiddenName) {
         SetProgressStatus(54);
     } else {
         SetProgressStatusText(dest);
@@ -94,7 +95,7 @@ bool MakeDestinationFolder(const FileRecord& record, const String& dest) {
 
 void AfterWrite(const FileRecord& record, const String& dest, const String& progressLine) {
     InstallRun& run = CurrentInstallRun();
-    if (HasProductFlag(kLogInstalledFiles)) AppendLogConcat(progressLine.CStr(), "\r\n", nullptr);
+    if (HasProductFlag(pkg::kFlagLogInstalledFiles)) AppendLogConcat(progressLine.CStr(), "\r\n", nullptr);
     switch (record.kind) {
         case kKindFont:
             // Font registration (component registration) runs here and sets

@@ -8,7 +8,8 @@
 #include "base/path.h"
 #include "base/process.h"
 #include "base/sysinfo.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/session_values.h"
 #include "package/exit_routine.h"
 #include "uninstall/install_log.h"
@@ -23,8 +24,8 @@ constexpr DWORD kInstallationRestartReason = 0x80040002;
 // In automatic mode the restart happens without a question unless the
 // package asks for the question there too.
 bool DecideRestart() {
-    if (!HasProductFlag(kRestartRequired)) return false;
-    if (AutomaticMode() && !HasProductFlag(kRestartQuestionInAutomaticMode)) return true;
+    if (!HasProductFlag(pkg::kFlagRestartRequired)) return false;
+    if (AutomaticMode() && !HasProductFlag(pkg::kFlagRestartQuestionInAutomaticMode)) return true;
     return QuestionYesNo(LanguageString(37), LanguageString(20));
 }
 

@@ -7,7 +7,8 @@
 #include "base/file_ops.h"
 #include "base/folders.h"
 #include "base/path.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/install_run.h"
 #include "install/session_values.h"
 #include "uninstall/install_log.h"
@@ -53,7 +54,7 @@ void CreateUninstallDataFolder() {
 }
 
 void DecideAndCreateSharedFolder() {
-    if (HasProductFlag(kUninstallSupport) && !Settings().removableSharedFolder.IsEmpty() &&
+    if (HasProductFlag(pkg::kFlagUninstaller) && !Settings().removableSharedFolder.IsEmpty() &&
         CurrentInstallRun().removableTarget) {
         SetSharedDir(path::Join(InstallDirA(), Settings().removableSharedFolder));
     } else if (!SharedDirA().IsEmpty() && !path::IsAbsolute(SharedDirA())) {
@@ -72,7 +73,7 @@ void EnsureRequiredSpaceKnown() {
 }
 
 void DropUninstallOnRemovableTarget() {
-    if (HasProductFlag(kNoUninstallOnRemovable) && CurrentInstallRun().removableTarget) {
-        ProductFlags() &= ~kUninstallSupport;
+    if (HasProductFlag(pkg::kFlagNoUninstallOnRemovable) && CurrentInstallRun().removableTarget) {
+        ProductFlags() &= ~pkg::kFlagUninstaller;
     }
 }

@@ -1,7 +1,8 @@
 #include "install/restore_point_steps.h"
 
 #include "base/restore_point.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/progress_window.h"
@@ -22,7 +23,7 @@ String RestorePointDescription() {
 }  // namespace
 
 void StartRestorePointStep() {
-    if (!(ProductFlags2() & kRestorePoint)) return;
+    if (!(ProductFlags2() & pkg::kFlags2RestorePoint)) return;
     SetProgressStatus(97);
     AppendLog("Creating restore point...");
     String reason;
@@ -30,12 +31,12 @@ void StartRestorePointStep() {
         AppendLog("OK\r\n");
     } else {
         AppendLogConcat("FAILED\r\n", reason.CStr(), "\r\n\r\n", nullptr);
-        ProductFlags2() &= ~kRestorePoint;  // nothing to commit at the end
+        ProductFlags2() &= ~pkg::kFlags2RestorePoint;  // nothing to commit at the end
     }
     SetProgressStatusText(String());
 }
 
 void CommitRestorePointStep() {
-    if (!(ProductFlags2() & kRestorePoint)) return;
+    if (!(ProductFlags2() & pkg::kFlags2RestorePoint)) return;
     if (!EndRestorePoint()) AppendLog("Failed to commit restore point.\r\n");
 }

@@ -4,7 +4,8 @@
 #include "install/folder_steps.h"
 #include "install/file_steps.h"
 #include "install/copy_steps.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/restore_point_steps.h"
 #include "install/install_run.h"
 #include "install/session_values.h"
@@ -44,7 +45,7 @@ void RunInstallSequence() {
     WaitMinimumStepTime();
     SetProgressStatus(26);
     SetProgressPercent(95);
-    if (HasProductFlag(kUninstallSupport)) WriteUninstallerIconFile();  // 17
+    if (HasProductFlag(pkg::kFlagUninstaller)) WriteUninstallerIconFile();  // 17
     // 17: shortcut requests of the uninstaller (shortcuts).
     // 18: shortcuts; 19: taskbar pin (shortcuts).
     SetProgressPercent(97);
@@ -60,7 +61,7 @@ void RunInstallSequence() {
     WaitMinimumStepTime();               // 28
     SetProgressStatus(36);
     SetProgressPercent(100);
-    if (HasProductFlag(kUninstallSupport) && !WriteUninstallData()) AppendFailure(UninstallDataPath());  // 28
+    if (HasProductFlag(pkg::kFlagUninstaller) && !WriteUninstallData()) AppendFailure(UninstallDataPath());  // 28
     RunPostInstallationBatch();          // 29
     // 30: notification request (network); the desktop refresh follows it.
     RefreshDesktop();

@@ -1,5 +1,7 @@
 #include "install/uninstall_key.h"
 
+#include "package/product_flags.h"
+
 #include "base/error_text.h"
 #include "base/registry.h"
 
@@ -7,7 +9,6 @@ const wchar_t kUninstallKeyRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 
 namespace {
 
-constexpr uint64_t kFlagBackgroundBitmap = 0x8000;
 constexpr REGSAM kUninstallKeyAccess = 0x2000F;
 
 // Custom value kinds.
@@ -61,7 +62,7 @@ void WriteBackgroundValues(RegistryKey& key, const pkg::PackageSettings& s, cons
     key.WriteString("CopyrightColor", colour.CStr());
     key.WriteInt(L"CopyrightPos", s.copyrightPosition);
 
-    bool bitmap = (in.productFlags & kFlagBackgroundBitmap) && !s.backgroundPicture.IsEmpty();
+    bool bitmap = (in.productFlags & pkg::kFlagBackgroundBitmap) && !s.backgroundPicture.IsEmpty();
     if (bitmap) {
         key.WriteInt(L"BitmapSize", s.bitmapSize);
         if ((int32_t)s.bitmapTpi == -1) key.DeleteValue(L"BitmapTPI");

@@ -9,7 +9,8 @@
 #include "base/path.h"
 #include "base/registry.h"
 #include "install/file_writer.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/install_run.h"
 #include "install/removal_list.h"
 #include "install/session_values.h"
@@ -78,7 +79,7 @@ void CopyRunningInstaller(const String& targetW) {
                             tempA, error);
         return;
     }
-    ProductFlags() |= kRestartRequired;
+    ProductFlags() |= pkg::kFlagRestartRequired;
     AppendLogFormat("\"%s\" was successfully registered for replacement.\r\nTemporary file is \"%s\"\r\nReboot will be required.\r\n\r\n",
                     targetA.CStr(), tempA.CStr());
 }
@@ -164,7 +165,7 @@ void WriteInstallFolderValue() {
 }  // namespace
 
 void RegisterUninstaller() {
-    if (!HasProductFlag(kUninstallSupport)) return;
+    if (!HasProductFlag(pkg::kFlagUninstaller)) return;
     PlaceUninstallerProgram();
     String productIconW = WriteProductIcon();
     String failures, errorText;

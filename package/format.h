@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "package/product_flags.h"
+
 namespace pkg {
 
 // --- PE headers of the installer file ------------------------------------
@@ -67,46 +69,6 @@ constexpr size_t kInflatePiece = 16384;
 // --- Checksum ------------------------------------------------------------
 // Also the start value of the string hash of the hash maps.
 constexpr uint32_t kChecksumStart = 0x79E2BC9D;  // 2044902557
-
-// --- ProductFlags2 (outer header) bits -----------------------------------
-constexpr uint32_t kFlags2RestorePoint = 0x2;
-constexpr uint32_t kFlags2TickFinishCommand = 0x4;
-constexpr uint32_t kFlags2TickFinishProgram = 0x8;
-constexpr uint32_t kFlags2TickFinishDocument = 0x10;
-constexpr uint32_t kFlags2UninstallerImage = 0x20;
-constexpr uint32_t kFlags2ButtonGlyphs = 0x400;
-constexpr uint32_t kFlags2Cipher = 0x1000;
-constexpr uint32_t kFlags2RecordDirRegistryValue = 0x2000;
-constexpr uint32_t kFlags2DesktopFolderFromProduct = 0x4000;
-constexpr uint32_t kFlags2AsciiInstallDir = 0x10000;
-
-// --- ProductFlags (settings field 1) bits the reader and wizard use ------
-constexpr uint64_t kFlagMustUninstallOlder = 0x0000000000000001ull;
-constexpr uint64_t kFlagUninstaller = 0x0000000000000004ull;
-constexpr uint64_t kFlagCompressedData = 0x0000000000000020ull;
-constexpr uint64_t kFlagAlwaysWriteLog = 0x0000000000000040ull;
-constexpr uint64_t kFlagChooseDirPage = 0x0000000000000080ull;
-constexpr uint64_t kFlagSingleInstance = 0x0000000000000100ull;
-constexpr uint64_t kFlagRestartRequired = 0x0000000000004000ull;
-constexpr uint64_t kFlagMasterProduct = 0x0000000000010000ull;
-constexpr uint64_t kFlagNoCancelWhileInstalling = 0x0000000000200000ull;
-constexpr uint64_t kFlagNoFinalMessage = 0x0000000000400000ull;
-constexpr uint64_t kFlagSkipVersionQuestion = 0x0000000010000000ull;
-constexpr uint64_t kFlagNoBackgroundWindow = 0x0000000020000000ull;
-constexpr uint64_t kFlagConfirmDirectory = 0x0000000080000000ull;
-constexpr uint64_t kFlagVerifyImageChecksum = 0x0000000100000000ull;
-constexpr uint64_t kFlagStartMenuPage = 0x0000000400000000ull;
-constexpr uint64_t kFlagErrorsInAutomaticMode = 0x0000000800000000ull;
-constexpr uint64_t kFlagNameVersionRelation = 0x0000001000000000ull;
-constexpr uint64_t kFlagRefuseNetworkDirs = 0x0000002000000000ull;
-constexpr uint64_t kFlagWholeScreen = 0x0000010000000000ull;
-constexpr uint64_t kFlagFixedDefaultTitle = 0x0000040000000000ull;
-constexpr uint64_t kFlagNoGreetingPage = 0x0000080000000000ull;
-constexpr uint64_t kFlagAskBeforeOldUpgrade = 0x0000100000000000ull;
-constexpr uint64_t kFlagProgressWindow = 0x0008000000000000ull;
-constexpr uint64_t kFlagPageIcons = 0x0010000000000000ull;
-constexpr uint64_t kFlagRefuseRemovableDirs = 0x0080000000000000ull;
-constexpr uint64_t kFlagOfferViewLog = 0x0200000000000000ull;
 
 // --- File records --------------------------------------------------------
 constexpr uint32_t kRecordFlagShortcutIcon = 0x1 | 0x2;  // either bit: the record holds the icon field

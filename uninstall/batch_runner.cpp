@@ -1,5 +1,7 @@
 #include "uninstall/batch_runner.h"
 
+#include "package/product_flags.h"
+
 #include <windows.h>
 
 #include "base/error_text.h"
@@ -18,7 +20,6 @@ namespace {
 
 constexpr wchar_t kScriptName[] = L"SETUPBAT.BAT";
 constexpr wchar_t kCaptureName[] = L"cs_batch.log";
-constexpr uint64_t kErrorsInAutomaticMode = 0x0000000800000000ull;
 
 // Where the batch runs: the installation folder once it exists, else a new
 // folder of its own in Temp (see private_temp_folder.h for why).
@@ -62,7 +63,7 @@ void ReportBatchError(const char* format, const String& pathW, const String& err
     String wideFormat;
     String(format).ToWide(wideFormat, 1252);
     message.FormatW(wideFormat.WStr(), pathW.WStr(), errorW.WStr());
-    if (!GlueAutomaticMode() || (GlueProductFlags() & kErrorsInAutomaticMode))
+    if (!GlueAutomaticMode() || (GlueProductFlags() & pkg::kFlagErrorsInAutomaticMode))
         MessageBoxW(GlueOwnerWindow(), (LPCWSTR)message.WStr(), L"Error", MB_OK | MB_ICONERROR);
     String narrow;
     message.ToNarrow(narrow, 0, "?");

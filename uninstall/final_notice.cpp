@@ -1,5 +1,7 @@
 #include "uninstall/final_notice.h"
 
+#include "package/product_flags.h"
+
 #include <windows.h>
 
 #include "base/path.h"
@@ -9,22 +11,17 @@ namespace {
 
 SummaryPageHandler gSummaryPage = nullptr;
 
-constexpr uint64_t kAlwaysWriteLog = 0x40;
-constexpr uint64_t kRestartRequired = 0x4000;
-constexpr uint64_t kNoCompletionNotice = 0x400000;
-constexpr uint64_t kOfferToViewLog = 0x0200000000000000ull;
-
 constexpr int kFailureQuestion = 40;  // one "%s": the log path
 constexpr int kFailureCaption = 41;
 constexpr int kCompletionText = 42;
 constexpr int kCompletionCaption = 43;
 
 void ShowSuccessNotice() {
-    if (GlueAutomaticMode() || (GlueProductFlags() & kNoCompletionNotice)) return;
+    if (GlueAutomaticMode() || (GlueProductFlags() & pkg::kFlagNoFinalMessage)) return;
     // No log will be written, so there is none to offer.
-    if (!(GlueProductFlags() & kAlwaysWriteLog)) GlueClearProductFlags(kOfferToViewLog);
-    bool plainMessage = (GlueProductFlags() & kRestartRequired) ||
-                        (!GlueHasAfterInstallActions() && !(GlueProductFlags() & kOfferToViewLog));
+    if (!(GlueProductFlags() & pkg::kFlagAlwaysWriteLog)) GlueClearProductFlags(pkg::kFlagOfferViewLog);
+    bool plainMessage = (GlueProductFlags() & pkg::kFlagRestartRequired) ||
+                        (!GlueHasAfterInstallActions() && !(GlueProductFlags() & pkg::kFlagOfferViewLog));
     if (!plainMessage && gSummaryPage) {
         gSummaryPage();
         return;

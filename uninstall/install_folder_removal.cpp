@@ -1,5 +1,7 @@
 #include "uninstall/install_folder_removal.h"
 
+#include "package/product_flags.h"
+
 #include "base/folders.h"
 #include "base/path.h"
 #include "package/session.h"
@@ -7,7 +9,6 @@
 
 namespace {
 
-constexpr uint64_t kRemoveWholeInstallFolder = 0x400;
 constexpr unsigned kRemoveTreePumpMessages = 0x400;
 
 // The long form without trailing backslashes, so that "C:\PROGRA~1\" and
@@ -78,7 +79,7 @@ Vector<String> KeptSpecialFolders() {
 
 void RemoveInstallFolderTree() {
     const InstallSession& s = Session();
-    if (!s.installer.settings.HasFlag(kRemoveWholeInstallFolder)) return;
+    if (!s.installer.settings.HasFlag(pkg::kFlagRemoveWholeInstallFolder)) return;
     if (!MayRemoveWholeFolder(s.InstallDirW, KeptSpecialFolders())) return;
     RemoveTree(s.InstallDirW, kRemoveTreePumpMessages);
 }

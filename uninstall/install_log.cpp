@@ -1,5 +1,7 @@
 #include "uninstall/install_log.h"
 
+#include "package/product_flags.h"
+
 #include <windows.h>
 
 #include <stdarg.h>
@@ -19,8 +21,6 @@ constexpr char kSeparator[] = "\r\n\r\n*****************************************
 constexpr char kFailureHeading[] = "*** FAILURE SUMMARY ***\r\n";
 constexpr char kInstallerVersion[] = "31.0.6";
 constexpr int kCopyChunk = 4096;
-constexpr uint64_t kAlwaysWriteLog = 0x40;
-constexpr uint64_t kUninstallSupport = 0x4;
 
 // The running log. Delete-on-close makes the system remove the file when the
 // handle goes, so no run leaves it behind, whichever way the process ends.
@@ -57,7 +57,7 @@ InstallLogHeader CurrentInstallLogHeader(bool reinstall) {
     InstallLogHeader header;
     header.productName = GlueProductNameA();
     header.dateText = FormatDateTime(NowLocal(), "d-M-yy h:ii:ssap");
-    header.hasTypeLine = (GlueProductFlags() & kUninstallSupport) != 0;
+    header.hasTypeLine = (GlueProductFlags() & pkg::kFlagUninstaller) != 0;
     header.reinstall = reinstall;
     header.installDir = GlueInstallDirA();
     header.version = GlueVersionA();
@@ -189,7 +189,7 @@ void FinishInstallLog(const String& summary, bool reinstall, bool interactive) {
     bool failed = summary.Len() >= 1;
     bool view = false;
     if (interactive) view = ShowFinalNotice(failed, path);
-    if ((GlueProductFlags() & kAlwaysWriteLog) || failed) {
+    if ((GlueProductFlags() & pkg::kFlagAlwaysWriteLog) || failed) {
         if (!AppendInstallLogBlock(path, CurrentInstallLogHeader(reinstall), summary,
                                    GlueLanguageStringAnsi(43)))
             view = false;

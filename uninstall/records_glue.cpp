@@ -1,14 +1,13 @@
 #include "uninstall/records_glue.h"
 
+#include "package/product_flags.h"
+
 #include "base/path.h"
 #include "package/session_folder_variables.h"
 #include "package/session.h"
 #include "uninstall/package_batches.h"
 
 namespace {
-
-constexpr uint64_t kRestartAfterInstall = 0x4000;
-constexpr uint64_t kRestartAfterUninstall = 0x0000200000000000ull;
 
 }  // namespace
 
@@ -24,7 +23,7 @@ HWND GlueOwnerWindow() {
 Vector<pkg::FileDeletion>& GlueSessionDeletions() { return Session().installer.settings.deletions; }
 
 void GlueSetRestartFlag(bool installing) {
-    Session().installer.settings.productFlags |= installing ? kRestartAfterInstall : kRestartAfterUninstall;
+    Session().installer.settings.productFlags |= installing ? pkg::kFlagRestartRequired : pkg::kFlagRestartAfterUninstall;
 }
 
 void GluePumpMessages() {

@@ -1,5 +1,7 @@
 #include "uninstall/uninstall_mode.h"
 
+#include "package/product_flags.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -23,11 +25,6 @@
 
 namespace {
 
-constexpr uint64_t kAutomaticUninstall = 0x200;
-constexpr uint64_t kBackgroundBitmap = 0x8000;
-constexpr uint64_t kBeforeRemovalBatchHidden = 0x4000000;
-constexpr uint64_t kRestartAfterUninstall = 0x0000200000000000ULL;
-constexpr uint32_t kShowCompleteMessage = 0x40000;
 constexpr int kMaxText = 4096;
 // SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION.
 constexpr DWORD kUninstallRestartReason = 0x80040002;
@@ -93,7 +90,7 @@ void ReadAppearance(RegistryKey& key) {
         s.copyrightColour = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
     }
     s.copyrightPosition = (uint32_t)key.ReadInt(L"CopyrightPos", 0);
-    if (s.HasFlag(kBackgroundBitmap)) {
+    if (s.HasFlag(pkg::kFlagBackgroundBitmap)) {
         s.bitmapTpi = (uint32_t)key.ReadInt(L"BitmapTPI", -1);
         s.stretchMode = (uint32_t)key.ReadInt(L"StretchMode", 0);
         s.bitmapSize = (uint32_t)key.ReadInt(L"BitmapSize", 0);
@@ -190,11 +187,11 @@ void StartRunAfterProgram() {
 
 bool ReportResult() {
     if (!RunFailed()) {
-        if (!S().automaticMode && (S().ProductFlags2 & kShowCompleteMessage)) {
+        if (!S().automaticMode && (S().ProductFlags2 & pkg::kFlags2ShowCompleteMessage)) {
             MessageBoxW((HWND)S().backgroundWindow, Text(kCompleteText).WStr(), Text(kCompleteCaption).WStr(),
                         MB_OK | MB_ICONINFORMATION);
         }
-        if (Settings().HasFlag(kRestartAfterUninstall)) {
+        if (Settings().HasFlag(pkg::kFlagRestartAfterUninstall)) {
             if (S().automaticMode || QuestionYesNo(Text(kRestartQuestion), Text(kRestartCaption))) {
                 Shutdown(kRestart, 0, kUninstallRestartReason);
             }
@@ -230,7 +227,7 @@ bool RunUninstall(const String& name) {
 
     Settings().productFlags = (uint64_t)ReadAnsi(key, "ProductFlags").FindInt64();  // 4
     S().ProductFlags2 = (uint32_t)ReadAnsi(key, "ProductFlags2").FindInt64();
-    if (Settings().HasFlag(kAutomaticUninstall)) S().automaticMode = true;
+    if (Settings().HasFlag(pkg::kFlagAutomaticUninstall)) S().automaticMode = true;
 
     Settings().bitness = (uint32_t)key.ReadInt(L"Bitness", 0);  // 5
     if (Settings().bitness == 1 && !S().redirectionDisabled) {
@@ -246,7 +243,7 @@ bool RunUninstall(const String& name) {
     S().SharedDirA = ReadAnsi(key, "SharedPath");  // 10
     S().SharedDirW = path::NarrowToWide(S().SharedDirA);
     S().startMenuFolderW = ReadText(key, L"ProductStartMenu");
-    RunBatchValue(key, "UninstallBatch1", kBeforeRemovalBatchHidden);
+    RunBatchValue(key, "UninstallBatch1", pkg::kFlagBeforeRemovalBatchHidden);
 
     RunRemovalSteps(key);  // 11
 

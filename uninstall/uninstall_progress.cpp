@@ -1,5 +1,7 @@
 #include "uninstall/uninstall_progress.h"
 
+#include "package/product_flags.h"
+
 #include <windows.h>
 
 #include "package/session.h"
@@ -7,11 +9,8 @@
 
 namespace {
 
-constexpr uint64_t kShowProgressWindow = 0x0008000000000000ULL;
-constexpr uint64_t kHideFileNames = 0x0002000000000000ULL;
 constexpr uint32_t kUninstallProgressLayout = 2;  // "ProgressDlg3"
 constexpr int kHeadingControl = 1035;
-constexpr uint64_t kNoCancelInProgressWindow = 0x200000;
 constexpr int kCaptionString = 55;
 constexpr int kHeadingString = 71;
 constexpr unsigned kPaceSleepMs = 50;
@@ -32,13 +31,13 @@ void StartStep() {
 }  // namespace
 
 void OpenUninstallProgress() {
-    if (!HasFlag(kShowProgressWindow)) return;
+    if (!HasFlag(pkg::kFlagProgressWindow)) return;
     pkg::PackageSettings& settings = Session().installer.settings;
     settings.progressLayout = kUninstallProgressLayout;
     // Once removal has begun it runs to its end (the confirmation was the
     // moment to stop): half a removal leaves a product that neither works
     // nor uninstalls cleanly. The window's Cancel follows this bit.
-    settings.productFlags |= kNoCancelInProgressWindow;
+    settings.productFlags |= pkg::kFlagNoCancelWhileInstalling;
     CreateProgressWindow();
     HWND window = (HWND)Session().progressWindow;
     if (!window) return;
@@ -47,7 +46,7 @@ void OpenUninstallProgress() {
 }
 
 void CloseUninstallProgress() {
-    if (!HasFlag(kShowProgressWindow)) return;
+    if (!HasFlag(pkg::kFlagProgressWindow)) return;
     PaceStep(kFinalPaceMs);
     DestroyProgressWindow();
 }
@@ -58,7 +57,7 @@ void UninstallStatus(int stringId) {
 }
 
 void UninstallStatusPath(const String& narrowPath) {
-    if (HasFlag(kHideFileNames)) return;
+    if (HasFlag(pkg::kFlagHideFileNames)) return;
     SetProgressStatusText(narrowPath);
     StartStep();
 }

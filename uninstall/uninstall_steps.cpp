@@ -1,5 +1,7 @@
 #include "uninstall/uninstall_steps.h"
 
+#include "package/product_flags.h"
+
 #include "base/file_ops.h"
 #include "base/folders.h"
 #include "base/path.h"
@@ -16,8 +18,6 @@
 
 namespace {
 
-constexpr uint64_t kKeepInstallLog = 0x0040000000000000ULL;
-constexpr uint64_t kAfterRemovalBatchHidden = 0x8000000;
 constexpr int kMaxFolderLevels = 50;
 constexpr int kMaxStartMenuLevels = 20;
 constexpr int kRemovalFolderBuckets = 40;
@@ -124,7 +124,7 @@ bool RemoveFolderIfEmpty(const String& folder) {
 }
 
 void DeleteInstallLogStep() {
-    if (!Settings().HasFlag(kKeepInstallLog)) file::Delete(InstallLogPath());
+    if (!Settings().HasFlag(pkg::kFlagKeepInstallLog)) file::Delete(InstallLogPath());
 }
 
 void RemoveFilesAndValuesStep() {
@@ -188,7 +188,7 @@ void FinalStepsOnSuccess(RegistryKey& key) {
     // search-path registration and runs here once that exists.
     String batch = key.ReadString("UninstallBatch2");
     if (!batch.IsEmpty()) {
-        RunBatch(batch, Settings().HasFlag(kAfterRemovalBatchHidden), nullptr);
+        RunBatch(batch, Settings().HasFlag(pkg::kFlagAfterRemovalBatchHidden), nullptr);
         key.DeleteValue(L"UninstallBatch2");
     }
     key.CloseAll();

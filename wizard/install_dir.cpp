@@ -8,7 +8,8 @@
 #include "base/path.h"
 #include "base/registry.h"
 #include "base/sysinfo.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/session_values.h"
 #include "package/exit_routine.h"
 #include "wizard/message_boxes.h"
@@ -93,7 +94,7 @@ String& DefaultDirectory() {
 }
 
 void CheckMasterProduct() {
-    if (!HasProductFlag(kMasterProduct)) return;
+    if (!HasProductFlag(pkg::kFlagMasterProduct)) return;
     String keyName = Settings().masterProductKey.IsEmpty() ? ProductNameA() : Settings().masterProductKey;
     String displayName = Settings().masterProductName.IsEmpty() ? ProductNameA() : Settings().masterProductName;
     RegistryKey key;

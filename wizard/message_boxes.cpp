@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "install/install_flags.h"
+#include "package/product_flags.h"
 #include "install/session_values.h"
 #include "package/exit_routine.h"
 
@@ -16,7 +16,7 @@ HWND MessageOwner() {
 }  // namespace
 
 void ShowErrorMessage(const String& textW) {
-    if (AutomaticMode() && !HasProductFlag(kErrorsInAutomaticMode)) return;
+    if (AutomaticMode() && !HasProductFlag(pkg::kFlagErrorsInAutomaticMode)) return;
     String title = LanguageString(21);
     if (title.IsEmpty()) title = L"Error";
     MessageBoxW(MessageOwner(), textW.WStr(), title.WStr(), MB_OK | MB_ICONERROR);

@@ -4,7 +4,8 @@
 #include <commctrl.h>
 
 #include "base/path.h"
-#include "install/install_flags.h"
+
+#include "package/product_flags.h"
 #include "install/session_values.h"
 #include "wizard/message_boxes.h"
 
@@ -16,9 +17,6 @@ constexpr int kStatus = 1011;
 constexpr int kCancel = 1003;
 constexpr int kHeaderCaption = 1034;
 constexpr int kHeaderHeading = 1035;
-constexpr uint64_t kNoCancelWhileInstalling = 0x0000000000200000ULL;
-constexpr uint64_t kFullScreen = 0x0000010000000000ULL;
-constexpr uint64_t kPagesCarryIcons = 0x0010000000000000ULL;
 constexpr DWORD kPacingSleepMs = 50;
 
 HWND gBar = nullptr;
@@ -40,7 +38,7 @@ const wchar_t* TemplateName(int layout) {
 // Dialog-position setting: bits 0-1 horizontal, bits 3-4 vertical.
 void Place(HWND window) {
     RECT area;
-    bool wholeScreen = BackgroundWindow() && HasProductFlag(kFullScreen);
+    bool wholeScreen = BackgroundWindow() && HasProductFlag(pkg::kFlagWholeScreen);
     if (wholeScreen || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
         area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
@@ -62,7 +60,7 @@ void Place(HWND window) {
 }
 
 void OnCancel() {
-    if (HasProductFlag(kNoCancelWhileInstalling)) return;
+    if (HasProductFlag(pkg::kFlagNoCancelWhileInstalling)) return;
     if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelInstallation();
 }
 
@@ -99,7 +97,7 @@ void SetTexts(int layout) {
 }  // namespace
 
 void CreateProgressWindow() {
-    if (!HasProductFlag(kShowProgressWindow)) return;
+    if (!HasProductFlag(pkg::kFlagProgressWindow)) return;
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     int layout = int(Settings().progressLayout);
@@ -108,7 +106,7 @@ void CreateProgressWindow() {
     if (!window) return;  // the installation goes on without it
     ProgressWindow() = window;
     EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-    if (HasProductFlag(kPagesCarryIcons)) {
+    if (HasProductFlag(pkg::kFlagPageIcons)) {
         SendMessageW(window, WM_SETICON, ICON_BIG, (LPARAM)LargeIcon());
         SendMessageW(window, WM_SETICON, ICON_SMALL, (LPARAM)SmallIcon());
     }
@@ -116,7 +114,7 @@ void CreateProgressWindow() {
     gBar = GetDlgItem(window, kBar);
     SendMessageW(gBar, PBM_SETRANGE32, 0, 100);
     SetTexts(layout);
-    if (HasProductFlag(kNoCancelWhileInstalling)) EnableWindow(GetDlgItem(window, kCancel), FALSE);
+    if (HasProductFlag(pkg::kFlagNoCancelWhileInstalling)) EnableWindow(GetDlgItem(window, kCancel), FALSE);
     ShowWindow(window, SW_SHOW);
     ProcessPendingMessages();
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "install/install_flags.h"
+#include "package/product_flags.h"
 #include "install/session_values.h"
 #include "package/exit_routine.h"
 #include "wizard/message_boxes.h"
@@ -17,7 +17,7 @@ HANDLE gInstanceMutex = nullptr;
 }  // namespace
 
 void EnsureSingleInstance() {
-    if (!HasProductFlag(kSingleInstance)) return;
+    if (!HasProductFlag(pkg::kFlagSingleInstance)) return;
     gInstanceMutex = CreateMutexW(nullptr, FALSE, kMutexName);
     DWORD wait = gInstanceMutex ? WaitForSingleObject(gInstanceMutex, 0) : WAIT_FAILED;
     // An abandoned mutex is ours now: its last owner ended without releasing it.
