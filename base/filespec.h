@@ -35,8 +35,8 @@ enum FileSpecOption : uint32_t {
 class FileSpecListener {
   public:
     virtual ~FileSpecListener() {}
-    virtual void OnFileLine(int lineIndex) {}            // 0-based line of the specification
-    virtual void OnFileFolder(const String& folder) {}   // the specification's folder
+    virtual void OnFileLine(int lineIndex) {}            // 0-based line of the file-list text
+    virtual void OnFileFolder(const String& folder) {}   // the folder that line names
     virtual void ResetLines() {}                         // kSpecResetListener
 };
 

@@ -575,34 +575,31 @@ bool RegistryKey::WriteBinary(const wchar_t* name, const void* data, int size, u
     return SetValue(name, REG_BINARY, data, static_cast<DWORD>(size), options);
 }
 
-bool RegistryKey::WritePathString(const wchar_t* path, const wchar_t* value, unsigned options) {
-    String keyPath;
-    const wchar_t* valueName = nullptr;
+// Opens (or creates) the key of a full value path for writing; *valueName
+// points into path.
+static bool OpenForValuePath(RegistryKey& key, const wchar_t* path, unsigned options,
+                             const wchar_t** valueName) {
     const wchar_t* rest = nullptr;
     const RegistryRoot* root = SplitRegistryPath(path, true, &rest);
     if (!root) return false;
-    RegistryKey key;
-    if (!SplitValueName(rest, &keyPath, &valueName)) {
+    String keyPath;
+    if (!SplitValueName(rest, &keyPath, valueName)) {
         keyPath.Clear();
-        valueName = rest;
+        *valueName = rest;
     }
-    if (!key.Open(root->handle, keyPath.WStr(), options, kRegAccessWritePath)) return false;
-    return key.WriteString(valueName, value, options);
+    return key.Open(root->handle, keyPath.WStr(), options, kRegAccessWritePath) != kRegOpenFailed;
+}
+
+bool RegistryKey::WritePathString(const wchar_t* path, const wchar_t* value, unsigned options) {
+    RegistryKey key;
+    const wchar_t* valueName = nullptr;
+    return OpenForValuePath(key, path, options, &valueName) && key.WriteString(valueName, value, options);
 }
 
 bool RegistryKey::WritePathInt(const wchar_t* path, uint32_t value, unsigned options) {
-    String keyPath;
-    const wchar_t* valueName = nullptr;
-    const wchar_t* rest = nullptr;
-    const RegistryRoot* root = SplitRegistryPath(path, true, &rest);
-    if (!root) return false;
     RegistryKey key;
-    if (!SplitValueName(rest, &keyPath, &valueName)) {
-        keyPath.Clear();
-        valueName = rest;
-    }
-    if (!key.Open(root->handle, keyPath.WStr(), options, kRegAccessWritePath)) return false;
-    return key.WriteInt(valueName, value, options);
+    const wchar_t* valueName = nullptr;
+    return OpenForValuePath(key, path, options, &valueName) && key.WriteInt(valueName, value, options);
 }
 
 // ---- deleting ----

@@ -21,7 +21,8 @@ class FileWriterTest : public ::testing::Test {
     void TearDown() override {
         String command;
         command.Format("cmd /c rd /s /q \"%s\"", folder_.CStr());
-        STARTUPINFOA si = {sizeof(si)};
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
         PROCESS_INFORMATION pi;
         if (CreateProcessA(nullptr, (char*)command.CStr(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                            nullptr, &si, &pi)) {

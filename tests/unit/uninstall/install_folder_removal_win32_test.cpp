@@ -42,8 +42,11 @@ TEST(InstallFolderRemoval, KnowsThisSystemsFolders) {
     int found = 0;
     for (int i = 0; i < specials.Count(); ++i) found += specials[i].IsEmpty() ? 0 : 1;
     EXPECT_GE(found, 15);
-    for (int i = 0; i < specials.Count(); ++i)
-        if (!specials[i].IsEmpty()) EXPECT_FALSE(MayRemoveWholeFolder(specials[i], specials));
+    for (int i = 0; i < specials.Count(); ++i) {
+        if (!specials[i].IsEmpty()) {
+            EXPECT_FALSE(MayRemoveWholeFolder(specials[i], specials));
+        }
+    }
 }
 
 }  // namespace
