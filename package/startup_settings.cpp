@@ -39,6 +39,7 @@ void StartupSettingsObserver::AfterField(int number, PackageSettings& settings) 
                 s.ProductNameA.ToWide(s.ProductNameW);
             }
             settings.strings.SetProduct(s.ProductNameW, s.ProductNameA);
+            settings.strings.SetSystemName(systemNameW, systemNameA);
             break;
         case 12:
             if (settings.description.IsEmpty()) {

@@ -24,6 +24,10 @@ public:
     Hook afterBitness = nullptr;           // field 13
     Hook afterDefaultDirectory = nullptr;  // field 19
 
+    // The running system's name for "<os>" (wide and ANSI), given by start-up
+    // because only it can ask the system.
+    String systemNameW, systemNameA;
+
 private:
     void ApplyNameDefaults(PackageSettings& settings);
 

@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include "base/app_name.h"
+#include "base/sysinfo.h"
 #include "package/commandline.h"
 #include "package/corrupt_report.h"
 #include "package/exit_routine.h"
@@ -106,6 +107,8 @@ void LoadPackage(InstallSession& s) {
     // A runtime without a package ends here with the message that it only
     // installs and uninstalls.
     pkg::StartupSettingsObserver observer(s);  // acts at the fixed points of the reading
+    observer.systemNameA = SystemDisplayName(0);
+    observer.systemNameA.ToWide(observer.systemNameW);
     pkg::LoadOwnPackage(s.installer, s.ownFile, &observer);
     s.ProductFlags2 = s.installer.ProductFlags2();
     pkg::PrepareRuntimeImage(s.installer);

@@ -8,11 +8,13 @@ namespace {
 using fixture::Value;
 
 // Reads a package into a session the way start-up does.
-int LoadInto(InstallSession& session, const fixture::Package& p) {
+int LoadInto(InstallSession& session, const fixture::Package& p, const char* systemName = "") {
     fixture::Bytes file = fixture::BuildInstaller(p);
     pkg::MemoryByteSource source(file.data(), file.size());
     pkg::FileBytesMapper mapper(file.data(), file.size());
     pkg::StartupSettingsObserver observer(session);
+    observer.systemNameA = systemName;
+    observer.systemNameA.ToWide(observer.systemNameW);
     if (int status = pkg::OpenPackage(source, mapper, session.installer.package)) return status;
     return pkg::LoadSettings(session.installer.package, session.installer.settings, &observer);
 }
@@ -70,6 +72,18 @@ TEST(StartupSettings, ProductNameFromThePackageUnlessGivenAndInEveryPlaceholder)
     ASSERT_EQ(LoadInto(named, Package(0)), 0);
     EXPECT_TRUE(named.ProductNameA.Equals("Given"));
     EXPECT_TRUE(named.installer.settings.caption.EqualsW(reinterpret_cast<const wchar16*>(u"Given: Given")));
+}
+
+TEST(StartupSettings, TheRunningSystemsNameFillsOsInTheCaptionAndStrings) {
+    fixture::Package p = Package(0);
+    p.settings.values["caption"] = u"<product> for <OS>";
+    p.settings.strings = {{u"Installing on <os>"}};
+    InstallSession session;
+    ASSERT_EQ(LoadInto(session, p, "Windows 7 x64"), 0);
+    const auto& settings = session.installer.settings;
+    EXPECT_TRUE(settings.caption.EqualsW(reinterpret_cast<const wchar16*>(u"Packaged for Windows 7 x64")));
+    EXPECT_TRUE(settings.strings.Get(0, 0).EqualsW(reinterpret_cast<const wchar16*>(u"Installing on Windows 7 x64")));
+    EXPECT_TRUE(settings.strings.GetAnsi(0, 0).Equals("Installing on Windows 7 x64"));
 }
 
 }  // namespace
