@@ -66,6 +66,11 @@ void StampStaged(const String& tempW, const FileDateTime& stamp) {
 
 }  // namespace
 
+void ResetStagedFile(const String& tempW) {
+    file::ChangeAttributesW(tempW, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    GrantEveryoneFullAccess(tempW);
+}
+
 bool ScheduleReplacement(const String& path, const char* content, int length, const FileDateTime& stamp,
                          String& message) {
     String pathW = path::NarrowToWide(path);
@@ -78,8 +83,7 @@ bool ScheduleReplacement(const String& path, const char* content, int length, co
             path.CStr(), ErrorTextA(error).CStr());
         return false;
     }
-    file::ChangeAttributesW(tempW, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    GrantEveryoneFullAccess(tempW);
+    ResetStagedFile(tempW);
     if (IsComplete(stamp)) StampStaged(tempW, stamp);
     String shortW = path::ShortNameW(tempW);
     String tempNarrow = path::WideToNarrow(shortW);

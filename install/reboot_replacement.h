@@ -13,3 +13,8 @@
 // the staged file. On success ProductFlags 0x4000 (restart required) is set.
 bool ScheduleReplacement(const String& path, const char* content, int length, const FileDateTime& stamp,
                          String& message);
+
+// Clears a staged file's read-only, hidden and system attributes and gives
+// Everyone full access to it, so that the system can move it at boot
+// whoever owns it then.
+void ResetStagedFile(const String& tempW);

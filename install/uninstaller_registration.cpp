@@ -9,6 +9,7 @@
 #include "base/path.h"
 #include "base/registry.h"
 #include "install/file_writer.h"
+#include "install/reboot_replacement.h"
 
 #include "package/product_flags.h"
 #include "install/install_run.h"
@@ -62,7 +63,7 @@ void CopyRunningInstaller(const String& targetW) {
     }
     String targetA = path::WideToNarrow(targetW);
     String tempW = file::TempNameW(path::FolderW(targetW), String(), kTempNameOnlyInFolder);
-    if (!tempW.IsEmpty()) file::ChangeAttributesW(tempW, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    if (!tempW.IsEmpty()) ResetStagedFile(tempW);
     if (tempW.IsEmpty() || !file::CopyW(own, tempW)) {
         String error = ErrorTextA(GetLastError());
         if (!tempW.IsEmpty()) file::DeleteW(tempW);
@@ -70,7 +71,7 @@ void CopyRunningInstaller(const String& targetW) {
                             targetA, error, String());
         return;
     }
-    file::ChangeAttributesW(tempW, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    ResetStagedFile(tempW);
     String tempA = path::WideToNarrow(tempW);
     if (!file::MoveW(tempW, targetW, kMoveAtRestart)) {
         String error = ErrorTextA(GetLastError());
