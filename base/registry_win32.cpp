@@ -575,19 +575,26 @@ bool RegistryKey::WriteBinary(const wchar_t* name, const void* data, int size, u
     return SetValue(name, REG_BINARY, data, static_cast<DWORD>(size), options);
 }
 
-// Opens (or creates) the key of a full value path for writing; *valueName
-// points into path.
-static bool OpenForValuePath(RegistryKey& key, const wchar_t* path, unsigned options,
-                             const wchar_t** valueName) {
+// Splits a full path into its root, the key path before its last part, and
+// that last part (a value or sub-key name, pointing into path). Null when no
+// root matches.
+static const RegistryRoot* SplitFullPath(const wchar_t* path, String* keyPath, const wchar_t** lastPart) {
     const wchar_t* rest = nullptr;
     const RegistryRoot* root = SplitRegistryPath(path, true, &rest);
-    if (!root) return false;
-    String keyPath;
-    if (!SplitValueName(rest, &keyPath, valueName)) {
-        keyPath.Clear();
-        *valueName = rest;
+    if (!root) return nullptr;
+    if (!SplitValueName(rest, keyPath, lastPart)) {
+        keyPath->Clear();
+        *lastPart = rest;
     }
-    return key.Open(root->handle, keyPath.WStr(), options, kRegAccessWritePath) != kRegOpenFailed;
+    return root;
+}
+
+// Opens (or creates) the key of a full value path for writing.
+static bool OpenForValuePath(RegistryKey& key, const wchar_t* path, unsigned options,
+                             const wchar_t** valueName) {
+    String keyPath;
+    const RegistryRoot* root = SplitFullPath(path, &keyPath, valueName);
+    return root && key.Open(root->handle, keyPath.WStr(), options, kRegAccessWritePath) != kRegOpenFailed;
 }
 
 bool RegistryKey::WritePathString(const wchar_t* path, const wchar_t* value, unsigned options) {
@@ -663,15 +670,10 @@ int RegistryKey::DeleteKey(const wchar_t* subKey, unsigned options) {
 }
 
 int RegistryKey::DeleteKeyPath(const wchar_t* path, unsigned options) {
-    const wchar_t* rest = nullptr;
-    const RegistryRoot* root = SplitRegistryPath(path, true, &rest);
-    if (!root) return kRegBadRoot;
     String parent;
     const wchar_t* name = nullptr;
-    if (!SplitValueName(rest, &parent, &name)) {
-        parent.Clear();
-        name = rest;
-    }
+    const RegistryRoot* root = SplitFullPath(path, &parent, &name);
+    if (!root) return kRegBadRoot;
     if (!name[0]) {
         SetLastError(ERROR_BAD_PATHNAME);
         return kRegBadRoot;  // a root itself is never deleted
@@ -684,15 +686,10 @@ int RegistryKey::DeleteKeyPath(const wchar_t* path, unsigned options) {
 }
 
 int RegistryKey::DeleteValuePath(const wchar_t* path, unsigned options) {
-    const wchar_t* rest = nullptr;
-    const RegistryRoot* root = SplitRegistryPath(path, true, &rest);
-    if (!root) return kRegBadRoot;
     String parent;
     const wchar_t* name = nullptr;
-    if (!SplitValueName(rest, &parent, &name)) {
-        parent.Clear();
-        name = rest;
-    }
+    const RegistryRoot* root = SplitFullPath(path, &parent, &name);
+    if (!root) return kRegBadRoot;
     RegistryKey key;
     if (!key.Open(root->handle, parent.WStr(), kRegOpenOnly | (options & (kReg32 | kReg64)),
                   kRegAccessChange))
