@@ -171,7 +171,9 @@ TEST(UninstallDataText, ReaderEdgeCases) {
         EXPECT_EQ(read.strings.Count(), c.strings) << c.what;
         EXPECT_EQ(read.associations.Count(), c.associations) << c.what;
         EXPECT_EQ(read.closingRules.Count(), c.rules) << c.what;
-        if (c.strings > 0) EXPECT_TRUE(read.strings[0].text.Equals(W(c.firstString))) << c.what;
+        if (c.strings > 0) {
+            EXPECT_TRUE(read.strings[0].text.Equals(W(c.firstString))) << c.what;
+        }
     }
 }
 
