@@ -21,16 +21,18 @@ bool ReadModifiedTimeUtc(const String& path, FileDateTime* out) {
 
 String ReadFileVersionText(const String& path) { return file::VersionText(path); }
 
-FileDateTime RecordStamp(const pkg::FileRecord& record) {
+FileDateTime StampFromPackage(const pkg::PackageDateTime& time) {
     FileDateTime stamp;
-    stamp.year = record.time.year;
-    stamp.month = record.time.month;
-    stamp.day = record.time.day;
-    stamp.hour = record.time.hour;
-    stamp.minute = record.time.minute;
-    stamp.second = record.time.second;
+    stamp.year = time.year;
+    stamp.month = time.month;
+    stamp.day = time.day;
+    stamp.hour = time.hour;
+    stamp.minute = time.minute;
+    stamp.second = time.second;
     return stamp;
 }
+
+FileDateTime RecordStamp(const pkg::FileRecord& record) { return StampFromPackage(record.time); }
 
 bool IsCompleteStamp(const FileDateTime& stamp) { return stamp.HasDate() && stamp.HasTime(); }
 

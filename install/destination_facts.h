@@ -19,6 +19,8 @@ bool ReadModifiedTimeUtc(const String& path, FileDateTime* out);
 // empty when the file has none.
 String ReadFileVersionText(const String& path);
 
+// A package time stamp (a record's, the uninstaller's) as a file time stamp.
+FileDateTime StampFromPackage(const pkg::PackageDateTime& time);
 FileDateTime RecordStamp(const pkg::FileRecord& record);
 // Month set and hour not negative: the stamp can be applied to a file.
 bool IsCompleteStamp(const FileDateTime& stamp);

@@ -7,11 +7,10 @@
 #include "base/file.h"
 #include "base/file_ops.h"
 #include "base/path.h"
+#include "install/destination_facts.h"
 #include "uninstall/records_glue.h"
 
 namespace {
-
-bool IsComplete(const FileDateTime& stamp) { return stamp.HasDate() && stamp.HasTime(); }
 
 // The staged file must be movable by the system at boot whoever owns it
 // then, so Everyone gets full access (the same grant as directory rights).
@@ -84,7 +83,7 @@ bool ScheduleReplacement(const String& path, const char* content, int length, co
         return false;
     }
     ResetStagedFile(tempW);
-    if (IsComplete(stamp)) StampStaged(tempW, stamp);
+    if (IsCompleteStamp(stamp)) StampStaged(tempW, stamp);
     String shortW = path::ShortNameW(tempW);
     String tempNarrow = path::WideToNarrow(shortW);
     if (!file::MoveW(shortW, pathW, kMoveAtRestart)) {

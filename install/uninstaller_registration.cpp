@@ -8,15 +8,15 @@
 #include "base/file_ops.h"
 #include "base/path.h"
 #include "base/registry.h"
+#include "install/destination_facts.h"
 #include "install/file_writer.h"
 #include "install/reboot_replacement.h"
-
-#include "package/product_flags.h"
 #include "install/install_run.h"
 #include "install/removal_list.h"
 #include "install/session_values.h"
 #include "install/uninstall_key.h"
 #include "install/uninstaller_icon.h"
+#include "package/product_flags.h"
 #include "package/session.h"
 #include "uninstall/install_log.h"
 
@@ -25,17 +25,7 @@ namespace {
 constexpr uint32_t kUninstallerFromRuntimeImage = 0x20;
 constexpr int kCopyAttempts = 10;
 
-FileDateTime UninstallerStamp() {
-    const pkg::PackageDateTime& t = Settings().uninstallerTime;
-    FileDateTime stamp;
-    stamp.year = t.year;
-    stamp.month = t.month;
-    stamp.day = t.day;
-    stamp.hour = t.hour;
-    stamp.minute = t.minute;
-    stamp.second = t.second;
-    return stamp;
-}
+FileDateTime UninstallerStamp() { return StampFromPackage(Settings().uninstallerTime); }
 
 String UninstallDirW() { return Session().UninstallDirW; }
 
