@@ -14,6 +14,8 @@ import manifests
 from harness import ARCHS, Prefix
 
 INSTALL_DIR = "C:\\Refused"
+# Written by the first installer's batch, which runs while it holds the mutex.
+RUNNING_MARK = "C:\\kh-first-running.txt"
 
 
 def build(work, name, **options):
@@ -37,7 +39,7 @@ class RefusalTest(unittest.TestCase):
                                        "strings": {"61": "Not on %s."}})
         cls.single = build(cls.work, "single", flags=dict(errors, single_instance=True),
                            sections={"strings": {"91": "Another installer is running."},
-                                     "batches": {"pre_install": "ping -n 8 127.0.0.1 > nul"}})
+                                     "batches": {"pre_install": f"echo running> {RUNNING_MARK}\nping -n 20 127.0.0.1 > nul"}})
 
     def assert_nothing_installed(self, prefix, run):
         self.assertEqual(run.exit_code, 1, run.dump())
@@ -70,8 +72,12 @@ class RefusalTest(unittest.TestCase):
                 first = subprocess.Popen(["wine", first_exe, "/a"], env=prefix.env, stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 try:
-                    # The first one holds the mutex from before its batch runs.
-                    time.sleep(3)
+                    # The first one holds the mutex from before its batch runs; its
+                    # batch then marks that it is running and waits.
+                    deadline = time.monotonic() + 60
+                    while not prefix.exists(RUNNING_MARK):
+                        self.assertLess(time.monotonic(), deadline, "the first installer never ran its batch")
+                        time.sleep(0.2)
                     run = installs.run_installer(prefix, second_exe)
                     self.assertEqual(run.exit_code, 1, run.dump())
                     self.assertEqual(run.messages(), ["Another installer is running."], run.dump())
