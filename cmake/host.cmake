@@ -14,8 +14,7 @@ endif()
 find_package(ZLIB REQUIRED)
 
 kh_add_format_library()
-kh_glob(KH_CORE_SOURCES base package)
-list(FILTER KH_CORE_SOURCES EXCLUDE REGEX "/package/winmain_win32\\.cpp$")
+kh_glob(KH_CORE_SOURCES ${KH_PORTABLE_ROOMS})
 # The uninstall data file's text form is read from disk the user can change:
 # it joins the portable core so that it is unit-tested and fuzzed here.
 list(APPEND KH_CORE_SOURCES ${PROJECT_SOURCE_DIR}/uninstall/uninstall_data_text.cpp)

@@ -1,3 +1,10 @@
+# The runtime's rooms, floor by floor (docs/architecture.md; scripts/check-layers
+# keeps includes looking down). base/ and package/ are the portable core and
+# build in both trees; every other room is Windows-only as a whole.
+set(KH_PORTABLE_ROOMS base package)
+set(KH_WINDOWS_ROOMS ui records actions files shell system apps net crash
+                     install uninstall wizard app)
+
 # kh_glob(OUT dir...) collects the .cpp files of the given folders that belong
 # to the tree being built, following the naming rule in the top CMakeLists.
 function(kh_glob out)

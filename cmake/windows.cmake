@@ -8,10 +8,10 @@ add_link_options(-static -static-libgcc -static-libstdc++
 
 find_library(KH_ZLIB_STATIC NAMES libz.a REQUIRED)
 
-kh_glob(KH_RUNTIME_SOURCES base package wizard install uninstall crash)
+kh_glob(KH_RUNTIME_SOURCES ${KH_PORTABLE_ROOMS} ${KH_WINDOWS_ROOMS})
 # The entry point belongs to the program alone, so that test programs can link
 # everything else.
-list(FILTER KH_RUNTIME_SOURCES EXCLUDE REGEX "/package/winmain_win32\\.cpp$")
+list(FILTER KH_RUNTIME_SOURCES EXCLUDE REGEX "/app/winmain_win32\\.cpp$")
 
 kh_add_format_library()
 list(REMOVE_ITEM KH_RUNTIME_SOURCES ${KH_FORMAT_SOURCES})
@@ -23,7 +23,7 @@ target_link_libraries(kh_runtime PUBLIC kh_format ${KH_ZLIB_STATIC}
   comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 kernel32)
 
 add_executable(keelhold-setup WIN32
-  package/winmain_win32.cpp
+  app/winmain_win32.cpp
   wizard/resources/keelhold-setup.rc)
 target_link_libraries(keelhold-setup PRIVATE kh_runtime)
 # -municode only here: test programs take GoogleTest's narrow main.

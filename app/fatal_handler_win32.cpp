@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "app/exit_routine.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
 

@@ -1,4 +1,6 @@
-#include "package/startup.h"
+#include "app/startup.h"
+
+#include "app/exit_routine.h"
 
 #include <ole2.h>
 
@@ -123,6 +125,7 @@ void LoadPackage(InstallSession& s) {
 
 void RunInstaller(HINSTANCE instance) {
     InstallSession& s = Session();
+    RegisterExitRoutine();
     SetApplicationName(kBuilderNameA);           // 1. the builder's name for messages
     InstallDefaultFatalDisplays(kBuilderNameA);
     InstallCrashHandler();                       // 2.

@@ -1,0 +1,62 @@
+#include "app/exit_routine.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "package/exit_routine.h"
+#include "package/session.h"
+#include "uninstall/install_log.h"
+
+namespace {
+
+void DestroyProgressWindow(InstallSession& s) {
+    if (!s.progressWindow) return;
+    DestroyWindow(static_cast<HWND>(s.progressWindow));
+    s.progressWindow = nullptr;
+}
+
+void DestroyBackgroundWindow(InstallSession& s) {
+    if (!s.backgroundWindow) return;
+    HWND window = static_cast<HWND>(s.backgroundWindow);
+    ShowWindow(window, SW_MINIMIZE);
+    DestroyWindow(window);
+    s.backgroundWindow = nullptr;
+}
+
+void ProcessPendingMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void WaitForNotification(InstallSession& s) {
+    if (!s.notifyThread) return;
+    WaitForSingleObject(static_cast<HANDLE>(s.notifyThread), INFINITE);
+    CloseHandle(static_cast<HANDLE>(s.notifyThread));
+    s.notifyThread = nullptr;
+}
+
+// The firewall entry that let the notification request out; removed by the
+// firewall unit, which sets firewallExceptionAdded only when it made one.
+void RemoveFirewallException() {}
+
+[[noreturn]] void RunExitRoutine(int exitCode) {
+    InstallSession& s = Session();
+    DestroyProgressWindow(s);
+    DestroyBackgroundWindow(s);
+    ProcessPendingMessages();
+    CloseInstallLog(); // its temporary file goes with it
+    WaitForNotification(s);
+    if (s.firewallExceptionAdded) {
+        s.firewallExceptionAdded = false;
+        RemoveFirewallException();
+    }
+    OleUninitialize();
+    ExitProcess(static_cast<UINT>(exitCode));
+}
+
+}  // namespace
+
+void RegisterExitRoutine() { SetExitRoutine(RunExitRoutine); }
