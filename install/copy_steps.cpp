@@ -10,7 +10,7 @@
 
 #include "package/product_flags.h"
 #include "install/removal_list.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "wizard/progress_window.h"
 
 namespace {

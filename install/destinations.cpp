@@ -3,8 +3,8 @@
 #include "base/folders.h"
 #include "base/path.h"
 #include "install/file_kinds.h"
-#include "install/install_run.h"
-#include "install/session_values.h"
+#include "package/install_run.h"
+#include "package/session_values.h"
 
 using pkg::FileRecord;
 

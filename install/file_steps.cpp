@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "install/files.h"
-#include "install/install_run.h"
+#include "package/install_run.h"
 #include "install/package_data.h"
 #include "wizard/progress_window.h"
 

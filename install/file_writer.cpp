@@ -12,7 +12,7 @@
 #include "install/destination_facts.h"
 
 #include "package/product_flags.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "package/corrupt_report.h"
 #include "uninstall/install_log.h"
 #include "install/reboot_replacement.h"

@@ -11,10 +11,10 @@
 #include "install/file_writer.h"
 
 #include "package/product_flags.h"
-#include "install/install_run.h"
+#include "package/install_run.h"
 #include "install/overwrite.h"
 #include "install/removal_list.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/progress_window.h"
 

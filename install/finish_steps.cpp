@@ -10,7 +10,7 @@
 #include "base/sysinfo.h"
 
 #include "package/product_flags.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "package/exit_routine.h"
 #include "uninstall/install_log.h"
 #include "uninstall/package_batches.h"

@@ -9,8 +9,8 @@
 #include "base/path.h"
 
 #include "package/product_flags.h"
-#include "install/install_run.h"
-#include "install/session_values.h"
+#include "package/install_run.h"
+#include "package/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/install_dir.h"
 

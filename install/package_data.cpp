@@ -1,6 +1,6 @@
 #include "install/package_data.h"
 
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "package/corrupt_report.h"
 #include "package/installer_package.h"
 

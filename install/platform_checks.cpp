@@ -1,7 +1,7 @@
 #include "install/platform_checks.h"
 
 #include "base/sysinfo.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "package/exit_routine.h"
 #include "wizard/message_boxes.h"
 

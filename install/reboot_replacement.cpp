@@ -8,7 +8,7 @@
 #include "base/file_ops.h"
 #include "base/path.h"
 #include "install/destination_facts.h"
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 namespace {
 

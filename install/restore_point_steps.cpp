@@ -3,7 +3,7 @@
 #include "base/restore_point.h"
 
 #include "package/product_flags.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/progress_window.h"
 

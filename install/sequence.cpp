@@ -7,8 +7,8 @@
 
 #include "package/product_flags.h"
 #include "install/restore_point_steps.h"
-#include "install/install_run.h"
-#include "install/session_values.h"
+#include "package/install_run.h"
+#include "package/session_values.h"
 #include "install/uninstaller_registration.h"
 #include "uninstall/deletion.h"
 #include "uninstall/install_log.h"

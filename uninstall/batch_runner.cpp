@@ -14,7 +14,7 @@
 #include "uninstall/batch_variables.h"
 #include "uninstall/install_log.h"
 #include "uninstall/private_temp_folder.h"
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "uninstall/deletion.h"
 #include "uninstall/install_log.h"
 #include "package/folder_variables.h"
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 namespace {
 

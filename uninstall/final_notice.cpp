@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "base/path.h"
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "base/process.h"
 #include "base/sysinfo.h"
 #include "uninstall/final_notice.h"
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "uninstall/package_batches.h"
 
 #include "uninstall/batch_runner.h"
-#include "uninstall/records_glue.h"
+#include "package/session.h"
+#include "package/session_glue.h"
 
 namespace {
 
@@ -31,12 +32,32 @@ const BatchTraits& TraitsOf(BatchKind kind) {
     return kBatches[0];
 }
 
+// Narrow, code page 1252.
+String BatchText(BatchKind kind) {
+    const pkg::PackageSettings& s = Session().installer.settings;
+    switch (kind) {
+    case BatchKind::kPreInstallation: return s.preInstallBatch;
+    case BatchKind::kUpgrade: return s.upgradeBatch;
+    case BatchKind::kReinstallation: return s.reinstallBatch;
+    case BatchKind::kPostInstallation: return s.postInstallBatch;
+    case BatchKind::kInstallationExit: return s.installExitBatch;
+    case BatchKind::kUninstallBeforeRemoval: return s.uninstallBatch1;
+    case BatchKind::kUninstallAfterRemoval: return s.uninstallBatch2;
+    }
+    return String();
+}
+
+// /b1: .. /b3:, narrow.
+String BatchAddition(int number) {
+    return number >= 1 && number <= 3 ? Session().batchAdditions[number - 1] : String();
+}
+
 }  // namespace
 
 bool RunPackageBatch(BatchKind kind) {
     const BatchTraits& traits = TraitsOf(kind);
-    String text = GlueBatchText(kind);
-    if (traits.addition) AppendBatchAddition(text, GlueBatchAddition(traits.addition));
+    String text = BatchText(kind);
+    if (traits.addition) AppendBatchAddition(text, BatchAddition(traits.addition));
     bool hidden = (GlueProductFlags() & traits.hiddenFlag) != 0;
     const char* label = (traits.label && (GlueProductFlags2() & traits.labelFlag2)) ? traits.label : nullptr;
     return RunBatch(text, hidden, label);

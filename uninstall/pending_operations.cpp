@@ -4,7 +4,7 @@
 #include "base/registry.h"
 #include "uninstall/deletion.h"
 #include "uninstall/install_log.h"
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 // The system keeps the moves and deletions that wait for the next restart in
 // one multi-string value of pairs (source, target); an empty target deletes

@@ -5,7 +5,7 @@
 #include "base/folders.h"
 #include "base/path.h"
 #include "uninstall/deletion.h"
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "install/platform_checks.h"
 #include "install/sequence.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/install_dir.h"
 #include "wizard/progress_window.h"

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "package/product_flags.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "package/exit_routine.h"
 
 namespace {

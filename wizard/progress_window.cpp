@@ -6,7 +6,7 @@
 #include "base/path.h"
 
 #include "package/product_flags.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 #include "wizard/message_boxes.h"
 
 namespace {

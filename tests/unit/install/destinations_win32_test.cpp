@@ -3,7 +3,7 @@
 #include "base/folders.h"
 #include "base/path.h"
 #include "install/destinations.h"
-#include "install/session_values.h"
+#include "package/session_values.h"
 
 namespace {
 

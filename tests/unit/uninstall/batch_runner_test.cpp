@@ -9,7 +9,7 @@
 #include "uninstall/batch_variables.h"
 #include "uninstall/install_log.h"
 #include "uninstall/package_batches.h"
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 namespace {
 

@@ -36,9 +36,6 @@ class FolderVariables;
 const FolderVariables& GlueFolderVariables();
 
 // --- For the package's batches ------------------------------------------------------
-enum class BatchKind;
-String GlueBatchText(BatchKind kind);    // narrow, code page 1252
-String GlueBatchAddition(int number);    // /b1: .. /b3:, narrow
 uint32_t GlueProductFlags2();
 bool GlueIsUpgrade();
 bool GlueIsReinstallation();

@@ -1,15 +1,10 @@
-#include "uninstall/records_glue.h"
+#include "package/session_glue.h"
 
 #include "package/product_flags.h"
 
 #include "base/path.h"
 #include "package/session_folder_variables.h"
 #include "package/session.h"
-#include "uninstall/package_batches.h"
-
-namespace {
-
-}  // namespace
 
 bool GlueAutomaticMode() { return Session().automaticMode; }
 
@@ -63,24 +58,6 @@ String GlueOwnFolderW() { return path::FolderW(Session().ownPathW); }
 bool GlueHasAfterInstallActions() {
     const pkg::PackageSettings& s = Session().installer.settings;
     return !s.finishProgram.IsEmpty() || !s.finishCommand.IsEmpty() || !s.finishDocument.IsEmpty();
-}
-
-String GlueBatchText(BatchKind kind) {
-    const pkg::PackageSettings& s = Session().installer.settings;
-    switch (kind) {
-    case BatchKind::kPreInstallation: return s.preInstallBatch;
-    case BatchKind::kUpgrade: return s.upgradeBatch;
-    case BatchKind::kReinstallation: return s.reinstallBatch;
-    case BatchKind::kPostInstallation: return s.postInstallBatch;
-    case BatchKind::kInstallationExit: return s.installExitBatch;
-    case BatchKind::kUninstallBeforeRemoval: return s.uninstallBatch1;
-    case BatchKind::kUninstallAfterRemoval: return s.uninstallBatch2;
-    }
-    return String();
-}
-
-String GlueBatchAddition(int number) {
-    return number >= 1 && number <= 3 ? Session().batchAdditions[number - 1] : String();
 }
 
 bool GlueIsUpgrade() { return Session().upgrade; }

@@ -1,4 +1,4 @@
-#include "install/install_run.h"
+#include "package/install_run.h"
 
 InstallRun& CurrentInstallRun() {
     static InstallRun run;

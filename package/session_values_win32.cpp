@@ -1,4 +1,4 @@
-#include "install/session_values.h"
+#include "package/session_values.h"
 
 #include "base/path.h"
 #include "base/sysinfo.h"
