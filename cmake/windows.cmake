@@ -24,12 +24,12 @@ target_link_libraries(kh_runtime PUBLIC kh_format ${KH_ZLIB_STATIC}
 
 add_executable(keelhold-setup WIN32
   app/winmain_win32.cpp
-  wizard/resources/keelhold-setup.rc)
+  ui/resources/keelhold-setup.rc)
 target_link_libraries(keelhold-setup PRIVATE kh_runtime)
 # -municode only here: test programs take GoogleTest's narrow main.
 target_link_options(keelhold-setup PRIVATE -mwindows -municode
   $<$<CONFIG:MinSizeRel,Release>:-s>)  # the shipped program carries no symbols
-set_source_files_properties(wizard/resources/keelhold-setup.rc PROPERTIES OBJECT_DEPENDS
-  "${PROJECT_SOURCE_DIR}/wizard/resources/keelhold-setup.manifest;${PROJECT_SOURCE_DIR}/wizard/resources/keelhold-setup.ico")
+set_source_files_properties(ui/resources/keelhold-setup.rc PROPERTIES OBJECT_DEPENDS
+  "${PROJECT_SOURCE_DIR}/ui/resources/keelhold-setup.manifest;${PROJECT_SOURCE_DIR}/ui/resources/keelhold-setup.ico")
 set_target_properties(keelhold-setup PROPERTIES OUTPUT_NAME keelhold-setup
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -11,7 +11,7 @@
 #include "package/product_flags.h"
 #include "install/removal_list.h"
 #include "package/session_values.h"
-#include "wizard/progress_window.h"
+#include "ui/progress_window.h"
 
 namespace {
 

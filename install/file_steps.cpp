@@ -5,7 +5,7 @@
 #include "install/files.h"
 #include "package/install_run.h"
 #include "install/package_data.h"
-#include "wizard/progress_window.h"
+#include "ui/progress_window.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "install/removal_list.h"
 #include "package/session_values.h"
 #include "uninstall/install_log.h"
-#include "wizard/progress_window.h"
+#include "ui/progress_window.h"
 
 using pkg::FileRecord;
 

@@ -14,7 +14,7 @@
 #include "package/exit_routine.h"
 #include "uninstall/install_log.h"
 #include "uninstall/package_batches.h"
-#include "wizard/message_boxes.h"
+#include "ui/message_boxes.h"
 
 namespace {
 

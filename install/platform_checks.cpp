@@ -3,7 +3,7 @@
 #include "base/sysinfo.h"
 #include "package/session_values.h"
 #include "package/exit_routine.h"
-#include "wizard/message_boxes.h"
+#include "ui/message_boxes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "uninstall/install_log.h"
-#include "wizard/progress_window.h"
+#include "ui/progress_window.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "uninstall/install_log.h"
 #include "uninstall/package_batches.h"
 #include "uninstall/uninstall_data.h"
-#include "wizard/progress_window.h"
+#include "ui/progress_window.h"
 
 // One pass, no way back: a failing step reports and the next one runs. Only
 // package damage ends the run early. Steps whose work belongs to other

@@ -12,7 +12,7 @@
 #include "base/path.h"
 #include "base/process.h"
 #include "base/sysinfo.h"
-#include "uninstall/final_notice.h"
+#include "ui/final_notice.h"
 #include "package/session_glue.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_progress.h"
 #include "uninstall/uninstall_steps.h"
-#include "wizard/message_boxes.h"
+#include "ui/message_boxes.h"
 
 namespace {
 

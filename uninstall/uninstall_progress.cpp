@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "package/session.h"
-#include "wizard/progress_window.h"
+#include "ui/progress_window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "package/session_values.h"
 #include "uninstall/install_log.h"
 #include "wizard/install_dir.h"
-#include "wizard/progress_window.h"
+#include "ui/progress_window.h"
 #include "wizard/single_instance.h"
 
 namespace {

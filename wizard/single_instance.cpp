@@ -5,7 +5,7 @@
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "package/exit_routine.h"
-#include "wizard/message_boxes.h"
+#include "ui/message_boxes.h"
 
 namespace {
 

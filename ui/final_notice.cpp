@@ -1,4 +1,4 @@
-#include "uninstall/final_notice.h"
+#include "ui/final_notice.h"
 
 #include "package/product_flags.h"
 

@@ -1,4 +1,4 @@
-#include "wizard/message_boxes.h"
+#include "ui/message_boxes.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "wizard/progress_window.h"
+#include "ui/progress_window.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -7,7 +7,7 @@
 
 #include "package/product_flags.h"
 #include "package/session_values.h"
-#include "wizard/message_boxes.h"
+#include "ui/message_boxes.h"
 
 namespace {
 
