@@ -5,7 +5,7 @@
 
 #include "package/exit_routine.h"
 #include "package/session.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "package/product.h"
 #include "package/session.h"
 #include "package/startup_settings.h"
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 #include "uninstall/self_removal.h"
 #include "uninstall/uninstall_mode.h"
 #include "wizard/install_flow.h"

@@ -17,7 +17,7 @@ kh_add_format_library()
 kh_glob(KH_CORE_SOURCES ${KH_PORTABLE_ROOMS})
 # The uninstall data file's text form is read from disk the user can change:
 # it joins the portable core so that it is unit-tested and fuzzed here.
-list(APPEND KH_CORE_SOURCES ${PROJECT_SOURCE_DIR}/uninstall/uninstall_data_text.cpp)
+list(APPEND KH_CORE_SOURCES ${PROJECT_SOURCE_DIR}/records/uninstall_data_text.cpp)
 list(REMOVE_ITEM KH_CORE_SOURCES ${KH_FORMAT_SOURCES})
 add_library(kh_core STATIC ${KH_CORE_SOURCES})
 target_include_directories(kh_core PUBLIC ${PROJECT_SOURCE_DIR})

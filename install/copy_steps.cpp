@@ -9,7 +9,7 @@
 #include "base/path.h"
 
 #include "package/product_flags.h"
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 #include "package/session_values.h"
 #include "ui/progress_window.h"
 

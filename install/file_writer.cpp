@@ -14,7 +14,7 @@
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "package/corrupt_report.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "install/reboot_replacement.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "package/product_flags.h"
 #include "package/install_run.h"
 #include "install/overwrite.h"
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 #include "package/session_values.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "ui/progress_window.h"
 
 using pkg::FileRecord;

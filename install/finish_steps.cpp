@@ -12,7 +12,7 @@
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "package/exit_routine.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "uninstall/package_batches.h"
 #include "ui/message_boxes.h"
 

@@ -11,7 +11,7 @@
 #include "package/product_flags.h"
 #include "package/install_run.h"
 #include "package/session_values.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "wizard/install_dir.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "install/destination_facts.h"
 #include "install/file_kinds.h"
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 #include "package/version.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 using pkg::FileRecord;
 

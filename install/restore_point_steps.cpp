@@ -4,7 +4,7 @@
 
 #include "package/product_flags.h"
 #include "package/session_values.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "ui/progress_window.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "package/session_values.h"
 #include "install/uninstaller_registration.h"
 #include "uninstall/deletion.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "uninstall/package_batches.h"
-#include "uninstall/uninstall_data.h"
+#include "records/uninstall_data.h"
 #include "ui/progress_window.h"
 
 // One pass, no way back: a failing step reports and the next one runs. Only

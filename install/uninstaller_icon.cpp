@@ -1,7 +1,7 @@
 #include "install/uninstaller_icon.h"
 
 #include "base/crash_guard.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 #include <windows.h>
 

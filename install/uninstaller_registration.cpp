@@ -12,13 +12,13 @@
 #include "install/file_writer.h"
 #include "install/reboot_replacement.h"
 #include "package/install_run.h"
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 #include "package/session_values.h"
-#include "install/uninstall_key.h"
+#include "records/uninstall_key.h"
 #include "install/uninstaller_icon.h"
 #include "package/product_flags.h"
 #include "package/session.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 namespace {
 

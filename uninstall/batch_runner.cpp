@@ -12,7 +12,7 @@
 #include "base/process.h"
 #include "base/sysinfo.h"
 #include "uninstall/batch_variables.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "uninstall/private_temp_folder.h"
 #include "package/session_glue.h"
 

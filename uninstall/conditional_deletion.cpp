@@ -7,7 +7,7 @@
 #include "base/path.h"
 #include "package/corrupt_report.h"
 #include "uninstall/deletion.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "package/folder_variables.h"
 #include "package/session_glue.h"
 

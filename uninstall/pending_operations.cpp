@@ -3,7 +3,7 @@
 #include "base/file_ops.h"
 #include "base/registry.h"
 #include "uninstall/deletion.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "package/session_glue.h"
 
 // The system keeps the moves and deletions that wait for the next restart in

@@ -6,14 +6,14 @@
 #include "base/folders.h"
 #include "base/path.h"
 #include "base/registry.h"
-#include "install/removal_list.h"
-#include "install/uninstall_key.h"
+#include "records/removal_list.h"
+#include "records/uninstall_key.h"
 #include "package/session.h"
 #include "uninstall/batch_runner.h"
 #include "uninstall/deletion.h"
 #include "uninstall/install_folder_removal.h"
-#include "uninstall/install_log.h"
-#include "uninstall/uninstall_data.h"
+#include "records/install_log.h"
+#include "records/uninstall_data.h"
 #include "uninstall/uninstall_progress.h"
 
 namespace {

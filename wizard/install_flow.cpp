@@ -3,7 +3,7 @@
 #include "install/platform_checks.h"
 #include "install/sequence.h"
 #include "package/session_values.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "wizard/install_dir.h"
 #include "ui/progress_window.h"
 #include "wizard/single_instance.h"

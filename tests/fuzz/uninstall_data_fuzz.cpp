@@ -1,6 +1,6 @@
 // Uninstall.DAT is read back from a folder the user can write to: whatever it
 // holds, reading it and writing it again must not crash.
-#include "uninstall/uninstall_data_text.h"
+#include "records/uninstall_data_text.h"
 
 #include <stddef.h>
 #include <stdint.h>

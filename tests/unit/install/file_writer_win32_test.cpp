@@ -4,7 +4,7 @@
 
 #include "base/path.h"
 #include "install/file_writer.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 namespace {
 

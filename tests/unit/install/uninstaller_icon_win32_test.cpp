@@ -1,5 +1,5 @@
 #include "install/uninstaller_icon.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "package/session.h"
-#include "tests/unit/uninstall/records_test_support.h"
+#include "tests/unit/records/records_test_support.h"
 #include "uninstall/batch_variables.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 #include "uninstall/package_batches.h"
 #include "package/session_glue.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/uninstall/records_test_support.h"
+#include "tests/unit/records/records_test_support.h"
 
 namespace {
 

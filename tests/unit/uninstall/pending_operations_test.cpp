@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/uninstall/records_test_support.h"
+#include "tests/unit/records/records_test_support.h"
 #include "uninstall/deletion.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 namespace {
 

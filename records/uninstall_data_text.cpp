@@ -1,4 +1,4 @@
-#include "uninstall/uninstall_data_text.h"
+#include "records/uninstall_data_text.h"
 
 #include "package/csv.h"
 

@@ -6,7 +6,7 @@
 // rewrites it after removing files so that it lists only what is left.
 
 #include "base/fr_core.h"
-#include "uninstall/uninstall_data_text.h"
+#include "records/uninstall_data_text.h"
 
 // The records of the file: at installation the sections the install steps
 // append to (associations, firewall, INF, MSI, registry lines); in uninstall

@@ -1,10 +1,10 @@
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/uninstall/records_test_support.h"
+#include "tests/unit/records/records_test_support.h"
 
 namespace {
 

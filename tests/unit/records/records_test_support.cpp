@@ -1,4 +1,4 @@
-#include "tests/unit/uninstall/records_test_support.h"
+#include "tests/unit/records/records_test_support.h"
 
 #include <windows.h>
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "package/session.h"
-#include "tests/unit/uninstall/records_test_support.h"
-#include "uninstall/install_log.h"
+#include "tests/unit/records/records_test_support.h"
+#include "records/install_log.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "uninstall/uninstall_data.h"
+#include "records/uninstall_data.h"
 
 #include <gtest/gtest.h>
 
 #include "base/file_error.h"
 #include "base/path.h"
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 #include "package/session.h"
-#include "tests/unit/uninstall/records_test_support.h"
-#include "uninstall/install_log.h"
+#include "tests/unit/records/records_test_support.h"
+#include "records/install_log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "install/uninstall_key.h"
+#include "records/uninstall_key.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

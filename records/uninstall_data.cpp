@@ -1,9 +1,9 @@
-#include "uninstall/uninstall_data.h"
+#include "records/uninstall_data.h"
 
 #include "base/file.h"
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 #include "package/session.h"
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 namespace {
 

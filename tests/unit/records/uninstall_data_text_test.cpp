@@ -1,5 +1,5 @@
 #include "package/csv.h"
-#include "uninstall/uninstall_data_text.h"
+#include "records/uninstall_data_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uninstall/install_log.h"
+#include "records/install_log.h"
 
 #include "package/product_flags.h"
 

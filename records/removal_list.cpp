@@ -1,4 +1,4 @@
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 
 #include "base/path.h"
 

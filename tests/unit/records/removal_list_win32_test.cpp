@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "install/removal_list.h"
+#include "records/removal_list.h"
 
 namespace {
 
