@@ -14,7 +14,7 @@
 #include "package/session.h"
 #include "package/startup_settings.h"
 #include "records/removal_list.h"
-#include "uninstall/self_removal.h"
+#include "actions/self_removal.h"
 #include "uninstall/uninstall_mode.h"
 #include "wizard/install_flow.h"
 

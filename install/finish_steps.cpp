@@ -13,7 +13,7 @@
 #include "package/session_values.h"
 #include "package/exit_routine.h"
 #include "records/install_log.h"
-#include "uninstall/package_batches.h"
+#include "actions/package_batches.h"
 #include "ui/message_boxes.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "package/install_run.h"
 #include "package/session_values.h"
 #include "install/uninstaller_registration.h"
-#include "uninstall/deletion.h"
+#include "actions/deletion.h"
 #include "records/install_log.h"
-#include "uninstall/package_batches.h"
+#include "actions/package_batches.h"
 #include "records/uninstall_data.h"
 #include "ui/progress_window.h"
 

@@ -5,7 +5,7 @@
 #include "base/folders.h"
 #include "base/path.h"
 #include "package/session.h"
-#include "uninstall/deletion.h"
+#include "actions/deletion.h"
 
 namespace {
 

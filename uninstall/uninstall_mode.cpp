@@ -16,7 +16,7 @@
 #include "records/uninstall_key.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
-#include "uninstall/batch_runner.h"
+#include "actions/batch_runner.h"
 #include "records/install_log.h"
 #include "records/uninstall_data.h"
 #include "uninstall/uninstall_progress.h"

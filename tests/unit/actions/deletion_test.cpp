@@ -1,4 +1,4 @@
-#include "uninstall/deletion.h"
+#include "actions/deletion.h"
 
 #include <windows.h>
 

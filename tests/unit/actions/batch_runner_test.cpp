@@ -1,4 +1,4 @@
-#include "uninstall/batch_runner.h"
+#include "actions/batch_runner.h"
 
 #include <windows.h>
 
@@ -6,9 +6,9 @@
 
 #include "package/session.h"
 #include "tests/unit/records/records_test_support.h"
-#include "uninstall/batch_variables.h"
+#include "actions/batch_variables.h"
 #include "records/install_log.h"
-#include "uninstall/package_batches.h"
+#include "actions/package_batches.h"
 #include "package/session_glue.h"
 
 namespace {

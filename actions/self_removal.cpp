@@ -1,12 +1,12 @@
-#include "uninstall/self_removal.h"
+#include "actions/self_removal.h"
 
 #include "base/file.h"
 #include "base/path.h"
 #include "base/process.h"
 #include "package/session.h"
-#include "uninstall/batch_quote.h"
-#include "uninstall/batch_runner.h"
-#include "uninstall/private_temp_folder.h"
+#include "actions/batch_quote.h"
+#include "actions/batch_runner.h"
+#include "actions/private_temp_folder.h"
 
 #include <windows.h>
 

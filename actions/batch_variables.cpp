@@ -1,11 +1,11 @@
-#include "uninstall/batch_variables.h"
+#include "actions/batch_variables.h"
 
 #include <windows.h>
 
 #include <string.h>
 
 #include "package/folder_variables.h"
-#include "uninstall/batch_quote.h"
+#include "actions/batch_quote.h"
 
 namespace {
 

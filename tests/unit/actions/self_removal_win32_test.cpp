@@ -1,4 +1,4 @@
-#include "uninstall/self_removal.h"
+#include "actions/self_removal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uninstall/batch_quote.h"
+#include "actions/batch_quote.h"
 
 namespace {
 

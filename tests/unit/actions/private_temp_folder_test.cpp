@@ -1,4 +1,4 @@
-#include "uninstall/private_temp_folder.h"
+#include "actions/private_temp_folder.h"
 
 #include <windows.h>
 #include <aclapi.h>

@@ -1,9 +1,9 @@
-#include "uninstall/private_temp_folder.h"
+#include "actions/private_temp_folder.h"
 
 #include <windows.h>
 #include <sddl.h>
 
-#include "uninstall/deletion.h"
+#include "actions/deletion.h"
 
 namespace {
 

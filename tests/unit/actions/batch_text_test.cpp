@@ -1,4 +1,4 @@
-#include "uninstall/batch_runner.h"
+#include "actions/batch_runner.h"
 
 #include <gtest/gtest.h>
 

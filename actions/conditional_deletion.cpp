@@ -6,7 +6,7 @@
 #include "base/folder_listing.h"
 #include "base/path.h"
 #include "package/corrupt_report.h"
-#include "uninstall/deletion.h"
+#include "actions/deletion.h"
 #include "records/install_log.h"
 #include "package/folder_variables.h"
 #include "package/session_glue.h"

@@ -2,7 +2,7 @@
 
 #include "base/file_ops.h"
 #include "base/registry.h"
-#include "uninstall/deletion.h"
+#include "actions/deletion.h"
 #include "records/install_log.h"
 #include "package/session_glue.h"
 

@@ -1,6 +1,6 @@
-#include "uninstall/package_batches.h"
+#include "actions/package_batches.h"
 
-#include "uninstall/batch_runner.h"
+#include "actions/batch_runner.h"
 #include "package/session.h"
 #include "package/session_glue.h"
 

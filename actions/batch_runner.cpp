@@ -1,4 +1,4 @@
-#include "uninstall/batch_runner.h"
+#include "actions/batch_runner.h"
 
 #include "package/product_flags.h"
 
@@ -11,9 +11,9 @@
 #include "base/path.h"
 #include "base/process.h"
 #include "base/sysinfo.h"
-#include "uninstall/batch_variables.h"
+#include "actions/batch_variables.h"
 #include "records/install_log.h"
-#include "uninstall/private_temp_folder.h"
+#include "actions/private_temp_folder.h"
 #include "package/session_glue.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/records/records_test_support.h"
-#include "uninstall/deletion.h"
+#include "actions/deletion.h"
 #include "records/install_log.h"
 
 namespace {

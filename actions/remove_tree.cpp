@@ -4,7 +4,7 @@
 #include "base/folder_listing.h"
 #include "base/folders.h"
 #include "base/path.h"
-#include "uninstall/deletion.h"
+#include "actions/deletion.h"
 #include "package/session_glue.h"
 
 namespace {
