@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "install/files.h"
+#include "files/install_file.h"
 #include "package/install_run.h"
 #include "install/package_data.h"
 #include "ui/progress_window.h"

@@ -12,7 +12,7 @@
 #include "package/install_run.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
-#include "wizard/install_dir.h"
+#include "files/required_space.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "base/drive.h"
 #include "base/file_ops.h"
 #include "base/folders.h"
 #include "base/path.h"
@@ -18,7 +17,6 @@ namespace {
 
 constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kMasterDirectory[] = "<master>";
-constexpr int64_t kDefaultClusterSize = 4096;
 constexpr int kRootPrefixLength = 5;  // "HKLM\" or "HKCU\"
 
 bool IsRegistryNamedDirectory(const String& text) {
@@ -59,11 +57,6 @@ void TakeDirectoryFromRegistry(const String& setting) {
         Refuse(text);
     }
     SetInstallDir(dir);
-}
-
-int64_t RoundUpToCluster(int64_t size, int64_t cluster) {
-    if (cluster < 2) return size;
-    return (size + cluster - 1) / cluster * cluster;
 }
 
 // The master's uninstall registration, read-only, in the default view.
@@ -124,12 +117,4 @@ void DecideInstallDirWithoutPage() {
     // first (previous-installation lookup).
     if (InstallDirA().IsEmpty()) SetInstallDir(setting);
     dir::Create(InstallDirA());  // a failure shows later, file by file
-}
-
-int64_t RequiredSpace(const String& path) {
-    int64_t cluster = drive::ClusterSize(path);
-    if (cluster <= 0) cluster = kDefaultClusterSize;
-    int64_t total = UninstallerImageSize();
-    for (int i = 0; i < FileCount(); ++i) total += RoundUpToCluster(PackageFileSize(i), cluster);
-    return total + int64_t(Settings().extraSpace);
 }

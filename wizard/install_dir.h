@@ -2,9 +2,7 @@
 
 // The decisions about the installation directory that need no page: the
 // master product's directory, a directory named by a registry value, the
-// default directory and its creation, and the space the package needs.
-
-#include <stdint.h>
+// default directory and its creation.
 
 #include "base/fr_core.h"
 
@@ -14,10 +12,6 @@ void CheckMasterProduct();
 
 // Settles InstallDir (both forms) when no page is shown.
 void DecideInstallDirWithoutPage();
-
-// Bytes the package needs on the drive of path: the uninstaller image, every
-// file rounded up to whole clusters, and the package's extra space.
-int64_t RequiredSpace(const String& path);
 
 // The default directory as the package gives it, possibly replaced by the
 // master's directory.

@@ -1,4 +1,4 @@
-#include "install/reboot_replacement.h"
+#include "files/reboot_replacement.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -7,7 +7,7 @@
 #include "base/file.h"
 #include "base/file_ops.h"
 #include "base/path.h"
-#include "install/destination_facts.h"
+#include "files/destination_facts.h"
 #include "package/session_glue.h"
 
 namespace {

@@ -1,18 +1,18 @@
-#include "install/files.h"
+#include "files/install_file.h"
 
 #include <windows.h>
 
 #include "base/error_text.h"
 #include "base/file_ops.h"
 #include "base/path.h"
-#include "install/destination_facts.h"
-#include "install/destinations.h"
-#include "install/file_kinds.h"
-#include "install/file_writer.h"
+#include "files/destination_facts.h"
+#include "files/destinations.h"
+#include "files/file_kinds.h"
+#include "files/file_writer.h"
 
 #include "package/product_flags.h"
 #include "package/install_run.h"
-#include "install/overwrite.h"
+#include "files/overwrite.h"
 #include "records/removal_list.h"
 #include "package/session_values.h"
 #include "records/install_log.h"

@@ -1,7 +1,7 @@
-#include "install/overwrite.h"
+#include "files/overwrite.h"
 
-#include "install/destination_facts.h"
-#include "install/file_kinds.h"
+#include "files/destination_facts.h"
+#include "files/file_kinds.h"
 #include "records/removal_list.h"
 #include "package/version.h"
 #include "records/install_log.h"

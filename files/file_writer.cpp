@@ -1,4 +1,4 @@
-#include "install/file_writer.h"
+#include "files/file_writer.h"
 
 #include <windows.h>
 
@@ -9,13 +9,13 @@
 #include "base/file.h"
 #include "base/file_ops.h"
 #include "base/path.h"
-#include "install/destination_facts.h"
+#include "files/destination_facts.h"
 
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "package/corrupt_report.h"
 #include "records/install_log.h"
-#include "install/reboot_replacement.h"
+#include "files/reboot_replacement.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "install/file_kinds.h"
+#include "files/file_kinds.h"
 
 namespace {
 

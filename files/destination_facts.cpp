@@ -1,4 +1,4 @@
-#include "install/destination_facts.h"
+#include "files/destination_facts.h"
 
 #include "base/file_ops.h"
 #include "base/file_version.h"

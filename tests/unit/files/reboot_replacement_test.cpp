@@ -1,4 +1,4 @@
-#include "install/reboot_replacement.h"
+#include "files/reboot_replacement.h"
 
 #include <windows.h>
 

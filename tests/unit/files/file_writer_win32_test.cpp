@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "base/path.h"
-#include "install/file_writer.h"
+#include "files/file_writer.h"
 #include "records/install_log.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "install/destinations.h"
+#include "files/destinations.h"
 
 #include "base/folders.h"
 #include "base/path.h"
-#include "install/file_kinds.h"
+#include "files/file_kinds.h"
 #include "package/install_run.h"
 #include "package/session_values.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/folders.h"
 #include "base/path.h"
-#include "install/destinations.h"
+#include "files/destinations.h"
 #include "package/session_values.h"
 
 namespace {
