@@ -11,7 +11,7 @@
 // The records of the file: at installation the sections the install steps
 // append to (associations, firewall, INF, MSI, registry lines); in uninstall
 // mode everything ReadUninstallData found, removal entries included. The
-// removal list written is always the session's (install/removal_list.h).
+// removal list written is always the session's (records/removal_list.h).
 UninstallDataContent& UninstallDataRecords();
 
 // Builds the whole file and writes it to UninstallDataPath(). At
