@@ -64,11 +64,6 @@ String ComparablePath(const String& entry) {
     return narrow;
 }
 
-bool Contains(const Vector<String>& paths, const String& path) {
-    for (int i = 0; i < paths.Count(); ++i)
-        if (paths[i] == path) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -84,6 +79,9 @@ void CleanPendingOperations(const Vector<String>& paths, bool log) {
     if (log) AppendLog("\r\n");
     if (texts.Count() % 2) texts.Add(String());
 
+    // The uninstaller passes every file it deleted: a set keeps each match constant.
+    HashMap<String, bool> ours(paths.Count());
+    for (int i = 0; i < paths.Count(); ++i) ours.Set(paths[i], true);
     Vector<String> kept;
     bool removed = false;
     for (int i = 0; i + 1 < texts.Count(); i += 2) {
@@ -91,7 +89,7 @@ void CleanPendingOperations(const Vector<String>& paths, bool log) {
         const String& target = texts[i + 1];
         if (!target.IsEmpty()) {
             String moveTarget = ComparablePath(target);
-            if (Contains(paths, moveTarget)) {
+            if (ours.Contains(moveTarget)) {
                 if (log)
                     AppendLogFormat("File \"%s\" was removed from the list of pending moves.\r\n",
                                     moveTarget.CStr());
@@ -101,7 +99,7 @@ void CleanPendingOperations(const Vector<String>& paths, bool log) {
             }
         } else {
             String deletion = ComparablePath(source);
-            if (!deletion.IsEmpty() && !Contains(paths, deletion)) {
+            if (!deletion.IsEmpty() && !ours.Contains(deletion)) {
                 kept.Add(source);
                 kept.Add(target);
                 continue;

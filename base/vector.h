@@ -1,9 +1,8 @@
 #pragma once
 
 // Vector<T>: a bound-checked sequence. Two storage flavours, chosen by T:
-// - class values (String and the program's records) live in a block of exactly
-//   Count() elements; every change of size reallocates it. Callers that add
-//   many elements set the count once and fill the elements.
+// - class values (String and the program's records) live in a block that grows
+//   by half again when full; Reserve() sizes it once when the count is known.
 // - scalars (integers, handles, pointers) live in a block with spare room at
 //   both ends, so appends and front inserts are amortised.
 // OwnedVector<T> holds pointers to heap objects that it deletes when they are
@@ -30,25 +29,37 @@ template <typename T> T* AllocBlock(int n) {
     return (T*)mem::Alloc((size_t)bytes);
 }
 
+// Elements [0, count) are constructed; [count, capacity) is raw room. The
+// block grows by half again, so a list built by Add costs amortised constant
+// time per element instead of a copy of the whole list.
 template <typename T> struct ValueStorage {
     T* items = nullptr;
     int count = 0;
+    int capacity = 0;
 
     T* Data() const { return items; }
 
-    void Resize(int n) {
-        if (n == count) return;
-        T* block = nullptr;
-        if (n > 0) {
-            block = AllocBlock<T>(n);
-            for (int i = 0; i < n; i++) new (&block[i]) T();
-            int keep = count < n ? count : n;
-            for (int i = 0; i < keep; i++) block[i] = static_cast<T&&>(items[i]);
+    static int GrowCapacity(int n) {
+        int64_t c = (int64_t)n + n / 2;
+        if (c < 4) c = 4;
+        return c > 0x7FFFFFFF ? 0x7FFFFFFF : (int)c;
+    }
+    void Reallocate(int newCapacity) {
+        T* block = AllocBlock<T>(newCapacity);
+        for (int i = 0; i < count; i++) {
+            new (&block[i]) T(static_cast<T&&>(items[i]));
+            items[i].~T();
         }
-        for (int i = 0; i < count; i++) items[i].~T();
         mem::Free(items);
         items = block;
-        count = n > 0 ? n : 0;
+        capacity = newCapacity;
+    }
+    void Resize(int n) {
+        if (n < 0) n = 0;
+        if (n > capacity) Reallocate(GrowCapacity(n));
+        for (int i = count; i < n; i++) new (&items[i]) T();
+        for (int i = n; i < count; i++) items[i].~T();
+        count = n;
     }
     // Appends an empty element and moves the elements from pos one place up.
     void OpenSlot(int pos) {
@@ -60,7 +71,15 @@ template <typename T> struct ValueStorage {
         for (int i = pos; i < count - 1; i++) items[i] = static_cast<T&&>(items[i + 1]);
         Resize(count - 1);
     }
-    void Release() { Resize(0); }
+    void Reserve(int n) {
+        if (n > capacity) Reallocate(n);
+    }
+    void Release() {
+        Resize(0);
+        mem::Free(items);
+        items = nullptr;
+        capacity = 0;
+    }
 };
 
 // Slots with room at both ends; element i lives at slot start + i.
@@ -155,6 +174,9 @@ template <typename T> struct SlotStorage : SlotBlock<T> {
         }
         for (int i = count; i < n; i++) slots[start + i] = T();
         count = n;
+    }
+    void Reserve(int n) {
+        if (n > capacity) Place(n, 0);
     }
 };
 
@@ -265,6 +287,8 @@ template <typename T> class Vector : public Container<T> {
         return true;
     }
     void SetCount(int count) override { s_.Resize(count < 0 ? 0 : count); }
+    // Room for n elements without a reallocation; the count is unchanged.
+    void Reserve(int n) { s_.Reserve(n); }
     void Clear() override { s_.Release(); }
 
     // Index of the element equal to value, or -1.

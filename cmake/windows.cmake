@@ -22,13 +22,35 @@ target_include_directories(kh_runtime PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kh_runtime PUBLIC kh_format ${KH_ZLIB_STATIC}
   comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 kernel32)
 
+# Size levers of the runtime; bench/runtime_size.sh measures each.
+option(KH_RUNTIME_NO_EH "runtime without C++ exceptions, unwind tables and RTTI" ON)
+option(KH_RUNTIME_LTO "link-time optimisation of the runtime" ON)
+if(KH_RUNTIME_NO_EH)
+  # No exception crosses a module border, so none needs unwinding. The memory
+  # routines alone keep them: allocation failure throws bad_alloc.
+  set(kh_lean_eh -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  target_compile_options(kh_runtime PRIVATE ${kh_lean_eh})
+  target_compile_options(kh_format PRIVATE ${kh_lean_eh})
+  set_source_files_properties(base/memory.cpp TARGET_DIRECTORY kh_runtime PROPERTIES
+    COMPILE_OPTIONS "-fexceptions;-frtti")
+endif()
+if(KH_RUNTIME_LTO)
+  # Fat objects: every other program (the tests) links the same libraries
+  # as plain code; only the shipped program is optimised across them.
+  set(kh_lto $<$<CONFIG:MinSizeRel,Release>:-flto -ffat-lto-objects>)
+  target_compile_options(kh_runtime PRIVATE ${kh_lto})
+  target_compile_options(kh_format PRIVATE ${kh_lto})
+  add_link_options(-fno-lto)
+endif()
+
 add_executable(keelhold-setup WIN32
   app/winmain_win32.cpp
   ui/resources/keelhold-setup.rc)
 target_link_libraries(keelhold-setup PRIVATE kh_runtime)
 # -municode only here: test programs take GoogleTest's narrow main.
 target_link_options(keelhold-setup PRIVATE -mwindows -municode
-  $<$<CONFIG:MinSizeRel,Release>:-s>)  # the shipped program carries no symbols
+  $<$<CONFIG:MinSizeRel,Release>:-s>  # the shipped program carries no symbols
+  $<$<AND:$<BOOL:${KH_RUNTIME_LTO}>,$<CONFIG:MinSizeRel,Release>>:-flto -Os>)
 set_source_files_properties(ui/resources/keelhold-setup.rc PROPERTIES OBJECT_DEPENDS
   "${PROJECT_SOURCE_DIR}/ui/resources/keelhold-setup.manifest;${PROJECT_SOURCE_DIR}/ui/resources/keelhold-setup.ico")
 set_target_properties(keelhold-setup PROPERTIES OUTPUT_NAME keelhold-setup

@@ -9,6 +9,7 @@
 #include "base/file.h"
 #include "base/file_ops.h"
 #include "base/path.h"
+#include "files/content_source.h"
 #include "files/destination_facts.h"
 
 #include "package/product_flags.h"
@@ -22,33 +23,25 @@ namespace {
 constexpr int kAttempts = 3;
 constexpr DWORD kRetryPauseMs = 50;
 
-// A read-back that differs means the medium lied; worth another attempt.
-bool ContentMatches(const String& path, const char* content, int length) {
-    File file;
-    if (file.Open(path, kOpenExisting | kOpenNoWrite | kOpenShareRead) != 0) return false;
-    String back;
-    if (!file.ReadAll(back)) return false;
-    return back.Len() == length && memcmp(back.CStr(), content, length) == 0;
-}
-
 // One attempt: create or truncate, write everything, and give a complete
 // stamp (UTC) as creation and last-write time on the same handle. Setting the
 // times before the close spares a second open and the flush that setting
 // them on a fresh handle costs (a disk sync per file under Wine); nothing is
 // written after them, so they stay. On failure the system error is returned
 // in *error.
-bool WriteOnce(const String& path, const char* content, int length, const FileDateTime& stamp, DWORD* error) {
+bool WriteOnce(const String& path, ContentSource& content, const FileDateTime& stamp, DWORD* error) {
     File file;
     if (file.Open(path, kCreateAlways) != 0) {
         *error = GetLastError();
         return false;
     }
-    if (!file.Write(content, length)) {
+    if (!content.WriteTo(file)) {
         *error = GetLastError();
         // A partial file is neither the old content nor the new one, and on a
         // full disk it holds the space the log still needs.
         file.Close();
         file::Delete(path);
+        if (content.CorruptCode() != 0) pkg::ReportCorruptPackage(content.CorruptCode());
         SetLastError(*error);
         return false;
     }
@@ -64,8 +57,8 @@ void MarkAttributes(const String& path, int attributes) {
 }
 
 // The one report of a file that could not be written.
-bool ReportFinalFailure(const String& path, const char* content, int length, const FileDateTime& stamp,
-                        bool existed, DWORD error, bool* scheduled) {
+bool ReportFinalFailure(const String& path, ContentSource& content, const FileDateTime& stamp, bool existed,
+                        DWORD error, bool* scheduled) {
     String message;
     message.AppendList("\r\n", LanguageStringAnsi(31).CStr(), " ", path.CStr(), "\r\n", nullptr);
     char drive = path::DriveLetter(path, 0);
@@ -77,8 +70,8 @@ bool ReportFinalFailure(const String& path, const char* content, int length, con
     String errorText = ErrorTextA(error);
     if (!errorText.IsEmpty()) message.AppendList(errorText.CStr(), "\r\n\r\n", nullptr);
     bool replaceAllowed = existed || HasProductFlag(pkg::kFlagReplaceNewFilesAtRestart);
-    if (replaceAllowed && error != ERROR_INVALID_NAME) {
-        if (ScheduleReplacement(path, content, length, stamp, message)) {
+    if (replaceAllowed && error != ERROR_INVALID_NAME && content.CanWrite()) {
+        if (ScheduleReplacement(path, content, stamp, message)) {
             *scheduled = true;
             ProductFlags() |= pkg::kFlagRestartRequired;
             AppendLog(message);
@@ -91,19 +84,18 @@ bool ReportFinalFailure(const String& path, const char* content, int length, con
 
 }  // namespace
 
-bool WriteFileContent(const String& path, const char* content, int length, const FileDateTime& stamp,
-                      int attributes, bool existed, bool* scheduled) {
-    if (length < 0) pkg::ReportCorruptPackage(5);
+bool WriteFileContent(const String& path, ContentSource& content, const FileDateTime& stamp, int attributes,
+                      bool existed, bool* scheduled) {
     *scheduled = false;
     bool verify = HasProductFlag(pkg::kFlagVerifyWrittenFiles);
     DWORD error = 0;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (WriteOnce(path, content, length, stamp, &error)) {
-            if (!verify || ContentMatches(path, content, length)) {
+    for (int attempt = 1; attempt <= kAttempts && content.CanWrite(); ++attempt) {
+        if (WriteOnce(path, content, stamp, &error)) {
+            if (!verify || content.Matches(path)) {
                 MarkAttributes(path, attributes);
                 return true;
             }
-            if (attempt == kAttempts) {
+            if (attempt == kAttempts || !content.CanWrite()) {
                 AppendFailure(path);
                 return false;
             }
@@ -115,7 +107,14 @@ bool WriteFileContent(const String& path, const char* content, int length, const
                 file::ChangeAttributes(path, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
             }
         }
-        if (attempt < kAttempts) Sleep(kRetryPauseMs);
+        if (attempt < kAttempts && content.CanWrite()) Sleep(kRetryPauseMs);
     }
-    return ReportFinalFailure(path, content, length, stamp, existed, error, scheduled);
+    return ReportFinalFailure(path, content, stamp, existed, error, scheduled);
+}
+
+bool WriteFileContent(const String& path, const char* content, int length, const FileDateTime& stamp,
+                      int attributes, bool existed, bool* scheduled) {
+    if (length < 0) pkg::ReportCorruptPackage(5);
+    MemoryContent source(content, length);
+    return WriteFileContent(path, source, stamp, attributes, existed, scheduled);
 }

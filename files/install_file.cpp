@@ -5,6 +5,7 @@
 #include "base/error_text.h"
 #include "base/file_ops.h"
 #include "base/path.h"
+#include "files/content_source.h"
 #include "files/destination_facts.h"
 #include "files/destinations.h"
 #include "files/file_kinds.h"
@@ -12,6 +13,7 @@
 
 #include "package/product_flags.h"
 #include "package/install_run.h"
+#include "package/installer_package.h"
 #include "files/overwrite.h"
 #include "records/removal_list.h"
 #include "package/session_values.h"
@@ -74,12 +76,30 @@ void AddShortcutRequest(const FileRecord& record, const String& dest) {
     request.workingFolder = record.workingFolder;
 }
 
+// Folders this run made or found. Files arrive folder by folder, so asking
+// the system once per folder instead of once per file saves several calls per
+// file; a folder removed meanwhile only costs the writer's retry, which makes
+// it again.
+HashMap<String, bool>& FoldersMade() {
+    static HashMap<String, bool> folders(64);
+    return folders;
+}
+
+bool MakeFolderOnce(const String& folder) {
+    HashMap<String, bool>& made = FoldersMade();
+    if (made.Contains(folder)) return true;
+    if (!dir::Create(folder)) return false;
+    made.Set(folder, true);
+    made.Rehash(0);
+    return true;
+}
+
 // The folder of an installation-tree file; false (with the "Not installed"
 // entry) when it cannot be made.
 bool MakeDestinationFolder(const FileRecord& record, const String& dest) {
     String folder = path::Folder(dest);
     if (PathsEqual(folder, InstallDirA())) return true;
-    if (!dir::Create(folder)) {
+    if (!MakeFolderOnce(folder)) {
         DWORD error = GetLastError();
         String reason = file::Exists(folder) ? String("Cannot create directory because there is a file with the same name.")
                                              : ErrorTextA(error);
@@ -137,8 +157,10 @@ void InstallFileRecord(FileRecord& record) {
         RecordInstalledPath(dest.path, RemovalKind::kFile);
     }
     bool scheduled = false;
-    if (!WriteFileContent(dest.path, (const char*)record.content, int(record.contentSize), RecordStamp(record),
-                          record.attributes, decision.existed, &scheduled)) {
+    MemoryContent whole((const char*)record.content, int(record.contentSize));
+    StreamedContent pieces(SessionInstaller().data);
+    ContentSource& content = record.streamed ? static_cast<ContentSource&>(pieces) : whole;
+    if (!WriteFileContent(dest.path, content, RecordStamp(record), record.attributes, decision.existed, &scheduled)) {
         return;
     }
     AfterWrite(record, dest.path, progressLine);

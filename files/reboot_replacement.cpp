@@ -8,6 +8,7 @@
 #include "base/file_ops.h"
 #include "base/path.h"
 #include "files/destination_facts.h"
+#include "package/corrupt_report.h"
 #include "package/session_glue.h"
 
 namespace {
@@ -35,10 +36,10 @@ bool GrantEveryoneFullAccess(const String& pathW) {
     return ok;
 }
 
-bool WriteStaged(const String& tempW, const char* content, int length) {
+bool WriteStaged(const String& tempW, ContentSource& content) {
     File file;
     if (file.Open(tempW, kCreateAlways | kOpenWideName) != kFileOk) return false;
-    bool ok = file.Write(content, length);
+    bool ok = content.WriteTo(file);
     DWORD error = GetLastError();
     file.Close();
     SetLastError(error);
@@ -72,11 +73,17 @@ void ResetStagedFile(const String& tempW) {
 
 bool ScheduleReplacement(const String& path, const char* content, int length, const FileDateTime& stamp,
                          String& message) {
+    MemoryContent source(content, length);
+    return ScheduleReplacement(path, source, stamp, message);
+}
+
+bool ScheduleReplacement(const String& path, ContentSource& content, const FileDateTime& stamp, String& message) {
     String pathW = path::NarrowToWide(path);
     String tempW = file::TempNameW(path::FolderW(pathW), String());
-    if (tempW.IsEmpty() || !WriteStaged(tempW, content, length)) {
+    if (tempW.IsEmpty() || !WriteStaged(tempW, content)) {
         DWORD error = GetLastError();
         if (!tempW.IsEmpty()) file::DeleteW(tempW);
+        if (content.CorruptCode() != 0) pkg::ReportCorruptPackage(content.CorruptCode());
         message.AppendFormat(
             "Failed to register '%s' for replacement because no temporary file could be created.\r\n%s\r\n\r\n",
             path.CStr(), ErrorTextA(error).CStr());

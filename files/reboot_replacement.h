@@ -6,6 +6,7 @@
 
 #include "base/datetime.h"
 #include "base/fr_core.h"
+#include "files/content_source.h"
 
 // Stages content for path (narrow) and schedules the move. Appends to
 // message the success text (which the caller writes to the log) or the
@@ -13,6 +14,7 @@
 // the staged file. On success ProductFlags 0x4000 (restart required) is set.
 bool ScheduleReplacement(const String& path, const char* content, int length, const FileDateTime& stamp,
                          String& message);
+bool ScheduleReplacement(const String& path, ContentSource& content, const FileDateTime& stamp, String& message);
 
 // Clears a staged file's read-only, hidden and system attributes and gives
 // Everyone full access to it, so that the system can move it at boot

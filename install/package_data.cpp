@@ -25,7 +25,8 @@ int PackageFileCount() { return SessionInstaller().FileCount(); }
 void NextFileRecord(pkg::FileRecord& record) { pkg::NextFileRecord(SessionInstaller(), record); }
 
 void CheckDataAreaConsumed() {
-    const pkg::DataArea& data = SessionInstaller().data;
+    pkg::DataArea& data = SessionInstaller().data;
+    if (int code = data.FinishRecord()) pkg::ReportPackageFault(code);  // a last record nobody read
     if (data.UnreadBytes() != 0) pkg::ReportCorruptPackage(kCodeDataLeftUnread);
     if (data.BufferedBytes() != 0) pkg::ReportCorruptPackage(kCodeBufferedDataLeft);
 }

@@ -3,9 +3,14 @@
 // The data area: chunks whose decoded bytes form the item stream, one item
 // per file record. Records are pulled strictly in index order. At any moment
 // the reader holds at most one chunk's stored bytes (only when they must be
-// copied: read from the file, or deciphered), the unconsumed rest of the item
-// stream and the chunk's output appended to it; the data area itself is used
-// in place in the mapped section, or read from the file chunk by chunk.
+// copied from the file), the unconsumed rest of the item stream and the
+// chunk's output appended to it. The data area is read through the installer
+// file chunk by chunk, never through the mapped section: pages of the mapped
+// image, once touched, stay in the working set.
+//
+// A record whose item is longer than kWholeItemLimit is not gathered whole:
+// Next() returns its fields with content null, and ReadContent() hands its
+// content out piece by piece, so a large file never costs its size in memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,22 +18,35 @@
 #include "base/string.h"
 #include "package/blowfish.h"
 #include "package/byte_source.h"
+#include "package/checksum.h"
 #include "package/file_record.h"
 #include "package/package_header.h"
 
 namespace pkg {
 
+// Items up to this length are decoded whole, their content by reference.
+constexpr size_t kWholeItemLimit = size_t(1) << 20;
+
 class DataArea {
 public:
-    // From the mapped section: [dataOffset, packageLength) of the section.
-    int OpenInImage(const uint8_t* section, size_t sectionSize, const PackageHeader& header, size_t dataOffset,
-                    bool compressed);
+    // From the section: [dataOffset, packageLength) of the section whose raw
+    // data starts at sectionStart in the file, read through the file.
+    int OpenInSection(const ByteSource& file, int64_t sectionStart, size_t sectionSize, const PackageHeader& header,
+                      size_t dataOffset, bool compressed);
     // From the installer file: [start, end of file). A failed read returns
     // kStatusDataReadFailed with FailedRead() telling what was asked.
     int OpenInFile(const ByteSource& file, int64_t start, const PackageHeader& header, bool compressed);
 
-    // The next record, in index order. 0, or a corrupt-package code.
+    // The next record, in index order. 0, or a corrupt-package code. The rest
+    // of a streamed record's content that nobody read is skipped (and checked).
     int Next(FileRecord& record);
+    // The next piece of the content of a streamed record (Next() left its
+    // content null): 0 and a length of 0 after the last piece, once the
+    // content checksum matched; or a corrupt-package code. A piece stays valid
+    // until the next call.
+    int ReadContent(const uint8_t*& piece, size_t& length);
+    // Skips what is left of a streamed record's content, checking it.
+    int FinishRecord();
     int32_t NextIndex() const { return index_; }
     bool AtEnd() const { return index_ >= header_.fileCount; }
     // After the last record both must be 0: data-area bytes no chunk took,
@@ -52,11 +70,14 @@ private:
     int FetchChunk();
     bool HaveCompleteItem(uint32_t& length) const;
     int ParseRecord(const uint8_t* item, size_t length, FileRecord& record);
+    int ParseFields(StreamReader& in, FileRecord& record);
+    int StartStreamedRecord(uint32_t length, FileRecord& record);
+    int TakeItemBytes(uint8_t* to, size_t count);
+    int OpenRange(const ByteSource& file, int64_t start);
 
     PackageHeader header_;
     bool compressed_ = false;
     Blowfish cipher_{nullptr, 0};  // keyed once per package when enciphered
-    const uint8_t* image_ = nullptr;  // the data area in the section, or null
     const ByteSource* file_ = nullptr;
     int64_t fileStart_ = 0;
     uint64_t length_ = 0;   // D
@@ -69,6 +90,12 @@ private:
     int64_t failedPosition_ = 0;
     size_t peakChunk_ = 0;
     size_t peakItems_ = 0;
+    // The streamed record: content bytes not yet handed out, item bytes not
+    // yet consumed (content, checksum and anything after it), and the sum.
+    bool streaming_ = false;
+    uint32_t contentLeft_ = 0;
+    uint64_t itemLeft_ = 0;
+    ChecksumAccumulator contentSum_;
 };
 
 }  // namespace pkg

@@ -23,9 +23,11 @@ struct FileRecord {
     String workingFolder;
     int32_t uiLevel = 0;      // only kind 11
     // The content, by reference into the reader's item stream: valid until
-    // the next record is pulled.
+    // the next record is pulled. A streamed record (one too large to decode
+    // whole) has none here: DataArea::ReadContent hands it out in pieces.
     const uint8_t* content = nullptr;
     uint32_t contentSize = 0;
+    bool streamed = false;
 };
 
 }  // namespace pkg

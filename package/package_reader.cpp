@@ -35,7 +35,8 @@ int BuildRuntimeImage(const SetupPackage& package, const PackageSettings& settin
 int OpenDataArea(const SetupPackage& package, const PackageSettings& settings, DataArea& data) {
     bool compressed = settings.HasFlag(kFlagCompressedData);
     if (settings.dataFromFile == 0)
-        return data.OpenInImage(package.section, package.sectionSize, package.header, package.dataOffset, compressed);
+        return data.OpenInSection(*package.file, int64_t(package.location.rawOffset), package.sectionSize,
+                                  package.header, package.dataOffset, compressed);
     int64_t start = int64_t(package.location.rawOffset) + int64_t(package.dataOffset);
     return data.OpenInFile(*package.file, start, package.header, compressed);
 }

@@ -39,6 +39,7 @@ void RecordInstalledPath(const String& path, RemovalKind kind) {
     switch (kind) {
         case RemovalKind::kFolder:
             if (!list.folders.Set(FolderKey(path), true)) return;  // already recorded this run
+            list.folders.Rehash(0);  // keeps chains short in products of many folders
             entry.AppendChar('~');
             break;
         case RemovalKind::kRegistryValue:

@@ -73,7 +73,9 @@ void NoteFolderOfDeletedFile(const String& file) {
     if (!IsInsideInstallFolder(file)) return;
     String folder = path::Folder(file), key = folder;
     key.ToUpperAscii();
-    if (gNotedFolders.Set(key, true)) gFolders.Add(folder);
+    if (!gNotedFolders.Set(key, true)) return;
+    gNotedFolders.Rehash(0);
+    gFolders.Add(folder);
 }
 
 void DeleteFileEntry(const String& file) {

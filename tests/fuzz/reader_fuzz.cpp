@@ -144,6 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (dataArea.Next(record) != 0) break;
         // Touch the content so that a wrong reference shows under ASan.
         volatile uint8_t sink = 0;
+        if (record.streamed) {
+            const uint8_t* piece;
+            size_t length;
+            while (dataArea.ReadContent(piece, length) == 0 && length != 0) sink ^= piece[length - 1];
+            continue;
+        }
         for (uint32_t i = 0; i < record.contentSize; i += 4096) sink ^= record.content[i];
         if (record.contentSize) sink ^= record.content[record.contentSize - 1];
         (void)sink;

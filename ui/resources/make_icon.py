@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the program icon (icon resource 1): a download arrow dropping into an
-open tray on a blue tile. Writes keelhold-setup.ico with 16 to 48 pixel BMP
+open tray on a blue tile. Writes keelhold-setup.ico with 16, 32 and 48 pixel BMP
 images and a 256 pixel PNG. Run it again after changing the drawing; the .ico
 is committed so that builds do not depend on this script."""
 
@@ -9,7 +9,9 @@ import sys
 import zlib
 from pathlib import Path
 
-SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+# The sizes the system draws: small and large icons, Explorer's extra-large
+# view, and the jumbo view (PNG); it scales these for the rest.
+SIZES = (16, 32, 48, 256)
 TOP, BOTTOM = (0x2A, 0x7F, 0xC4), (0x0B, 0x35, 0x62)
 ARROW, TRAY = (0xFF, 0xFF, 0xFF), (0xF5, 0xA6, 0x23)
 

@@ -2,6 +2,7 @@
 #include "fatal_probe.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 struct MB_Button {
     int id = 0;
@@ -85,6 +86,37 @@ TEST(Vector, ValueElements) {
     EXPECT_EQ(copy.Count(), 2);
     String& fresh = copy.AddNew();
     EXPECT_TRUE(fresh.IsEmpty());
+}
+
+static int gBlockAllocations = 0;
+static void* CountingRealloc(void* block, size_t size) {
+    if (!block) gBlockAllocations++;
+    return realloc(block, size);
+}
+
+TEST(Vector, LongListsGrowGeometrically) {
+    // One block per Add made building a list quadratic; the count of blocks
+    // must grow with the logarithm of the length. MB_Button's empty text
+    // owns no block, so every allocation counted is the vector's.
+    Vector<MB_Button> v;
+    gBlockAllocations = 0;
+    mem::ReallocFn previous = mem::SetReallocFunction(CountingRealloc);
+    for (int i = 0; i < 20000; i++) v.AddNew().id = i;
+    v.Insert(10, MB_Button());
+    v.RemoveAt(10);
+    mem::SetReallocFunction(previous);
+    EXPECT_LT(gBlockAllocations, 40);
+    for (int i = 0; i < 20000; i++) ASSERT_EQ(v[i].id, i);
+    // Shrinking and growing again gives fresh elements, as SetCount always did.
+    v[5].text = String("kept");
+    v[6].text = String("dropped");
+    v.SetCount(6);
+    v.SetCount(8);
+    EXPECT_STREQ(v[5].text.CStr(), "kept");
+    EXPECT_TRUE(v[6].text.IsEmpty());
+    EXPECT_EQ(v[7].id, 0);
+    v.Reserve(100);
+    EXPECT_EQ(v.Count(), 8);
 }
 
 TEST(Vector, ScalarElementsAgainstAModel) {

@@ -53,11 +53,26 @@ struct Reader {
                 f.uiLevel = record.uiLevel;
                 f.time[0] = record.time.year;
                 f.time[5] = record.time.second;
-                f.content.assign(reinterpret_cast<const char*>(record.content), record.contentSize);
+                if (int code = Content(record, f.content)) return code;
                 out->push_back(f);
             }
         }
         return 0;
+    }
+    // A record's content, whole or pulled piece by piece.
+    int Content(const pkg::FileRecord& record, std::string& content) {
+        if (!record.streamed) {
+            content.assign(reinterpret_cast<const char*>(record.content), record.contentSize);
+            return 0;
+        }
+        content.clear();
+        for (;;) {
+            const uint8_t* piece;
+            size_t length;
+            if (int code = data.ReadContent(piece, length)) return code;
+            if (length == 0) return 0;
+            content.append(reinterpret_cast<const char*>(piece), length);
+        }
     }
 
     Bytes file;
@@ -570,11 +585,57 @@ TEST(FileRecords, MemoryStaysWithinOneChunkAndTheUnconsumedItems) {
             // One record is ~1030 bytes; a chunk's output is 4096 bytes.
             EXPECT_LE(r.data.PeakItemStream(), 4096u + 1100u);
             EXPECT_LE(r.data.PeakChunkCopy(), 4096u);
-            if (!fromFile && !flags2) {
-                EXPECT_EQ(r.data.PeakChunkCopy(), 0u);  // used in place
-            }
         }
     }
+}
+
+// A file larger than the whole-item limit is never gathered: its content
+// comes in pieces of at most a chunk's output, read back or skipped, and a
+// damaged one still ends with code 100.
+TEST(FileRecords, LargeContentStreamsInPiecesAndIsChecked) {
+    fixture::Package p = SmallPackage();
+    fixture::File big;
+    big.name = "big.bin";
+    big.flags = pkg::kRecordFlagShortcutIcon;
+    big.shortcutIcon = "icon.ico";
+    for (size_t i = 0; big.content.size() < 3 * pkg::kWholeItemLimit + 17; ++i) big.content += char(i * 7 + (i >> 9));
+    p.files.insert(p.files.begin() + 1, big);
+    p.chunkSize = 65536;
+    for (uint32_t flags2 : {0u, uint32_t(pkg::kFlags2Cipher)}) {
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "flags2 " << flags2 << " from file " << fromFile);
+            p.flags2 = flags2;
+            p.dataFromFile = fromFile;
+            std::vector<fixture::File> read;
+            {
+                Reader r(fixture::BuildInstaller(p));
+                ASSERT_EQ(r.OpenAll(), 0);
+                ASSERT_EQ(r.ReadRecords(&read), 0);
+                EXPECT_LE(r.data.PeakItemStream(), 4 * 65536u);
+                EXPECT_EQ(r.data.BufferedBytes(), 0u);
+                EXPECT_EQ(r.data.UnreadBytes(), 0u);
+            }
+            ASSERT_EQ(read.size(), p.files.size());
+            EXPECT_EQ(read[1].shortcutIcon, "icon.ico");
+            EXPECT_TRUE(read[1].content == big.content);
+            EXPECT_EQ(read[2].content, p.files[2].content);
+            // Not read: skipped by the next record, checked all the same.
+            Reader skip(fixture::BuildInstaller(p));
+            ASSERT_EQ(skip.OpenAll(), 0);
+            EXPECT_EQ(skip.ReadRecords(), 0);
+        }
+    }
+    p.flags2 = 0;
+    p.dataFromFile = false;
+    p.files[1].checksumDelta = 1;
+    std::vector<fixture::File> read;
+    Reader damaged(fixture::BuildInstaller(p));
+    ASSERT_EQ(damaged.OpenAll(), 0);
+    EXPECT_EQ(damaged.ReadRecords(&read), pkg::kCorruptContentChecksum);
+    EXPECT_EQ(read.size(), 1u);  // the records before it were whole
+    Reader skipped(fixture::BuildInstaller(p));
+    ASSERT_EQ(skipped.OpenAll(), 0);
+    EXPECT_EQ(skipped.ReadRecords(), pkg::kCorruptContentChecksum);
 }
 
 // --- Runtime image ---------------------------------------------------------
