@@ -3,6 +3,7 @@ mode in both prefixes: contents, time stamps, attributes, Install.LOG byte for
 byte (the date aside), a second run appending its block, exit code 1."""
 
 import os
+import random
 import tempfile
 import unittest
 from pathlib import Path
@@ -26,19 +27,23 @@ class InstallProductTest(unittest.TestCase):
         for name in ("readonly.txt", "hidden.txt"):
             (flagged / name).write_bytes(name.encode())
             os.utime(flagged / name, (1_700_000_000, 1_700_000_000))
+        # Longer than a chunk's output, so the reader hands it out in pieces.
+        cls.large = random.Random(11).randbytes(3_000_000) + b"keelhold " * 400_000
+        (flagged / "large.bin").write_bytes(cls.large)
         manifest = manifests.write_manifest(
             cls.work / "product.toml", None, product="Keelhold Demo", version="2.5.1",
             default_dir=INSTALL_DIR, uninstall_subfolder="uninstall",
             flags={"log_file_lines": True},
             files=[{"source": str(payload)},
                    {"source": str(flagged / "readonly.txt"), "attributes": ["readonly", "archive"]},
-                   {"source": str(flagged / "hidden.txt"), "attributes": ["hidden"]}])
+                   {"source": str(flagged / "hidden.txt"), "attributes": ["hidden"]},
+                   {"source": str(flagged / "large.bin")}])
         cls.installer = manifests.build(manifest, cls.work / "setup.exe")
 
     def expected_body(self):
         # Package order: each [[files]] entry's files sorted by relative path.
         lines = b""
-        for rel in sorted(self.files) + ["readonly.txt", "hidden.txt"]:
+        for rel in sorted(self.files) + ["readonly.txt", "hidden.txt", "large.bin"]:
             dest = INSTALL_DIR + "\\" + rel.replace("/", "\\")
             lines += installs.ansi(rel.rsplit("/", 1)[-1] + " >>> " + dest) + b"\r\n"
         return lines
@@ -53,6 +58,7 @@ class InstallProductTest(unittest.TestCase):
         self.assertIn("readonly", prefix.attributes(INSTALL_DIR + "\\readonly.txt"))
         self.assertIn("hidden", prefix.attributes(INSTALL_DIR + "\\hidden.txt"))
         self.assertNotIn("hidden", prefix.attributes(INSTALL_DIR + "\\readonly.txt"))
+        self.assertTrue(prefix.read_file(INSTALL_DIR + "\\large.bin") == self.large, "large.bin differs")
 
     def test_install_twice(self):
         success = installs.ansi(installs.language_string(43)) + b"\r\n"
