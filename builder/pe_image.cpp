@@ -142,7 +142,10 @@ Installer AppendSetupSection(const std::string& runtime, Package package, bool p
     virtualEnd = std::max(virtualEnd, end);
   }
   const uint32_t va = Align(virtualEnd, l.sectionAlignment);
-  const uint32_t rawOffset = Align(out.size(), l.fileAlignment);
+  // At a page boundary in the file as in memory, the section can be mapped
+  // from the file on demand; a loader that cannot map it so (Wine) reads the
+  // whole package into memory at start-up instead.
+  const uint32_t rawOffset = Align(out.size(), l.sectionAlignment);
   // A raw size that is a multiple of the section alignment lets the runtime
   // undo every size change exactly when it strips the section for the
   // uninstaller (it subtracts the raw size from each). Data read from the
