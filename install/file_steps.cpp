@@ -12,6 +12,7 @@ namespace {
 constexpr int kFirstFilePercent = 28;
 constexpr int kFilePercentSpan = 62;
 constexpr UINT kFontChangeTimeoutMs = 1000;
+constexpr DWORD kPumpIntervalMs = 10;
 
 }  // namespace
 
@@ -28,12 +29,20 @@ void AcquirePackageData() {
 
 void InstallPackageFiles() {
     int count = PackageFileCount();
+    int shownPercent = -1;
+    DWORD lastPump = GetTickCount();
     for (int index = 0; index < count; ++index) {
-        SetProgressPercent(kFirstFilePercent + (index * kFilePercentSpan) / count);
+        // The bar and the message queue cost more than writing a small file:
+        // move the one only when it changes, pump the other once per tick.
+        int percent = kFirstFilePercent + int((int64_t(index) * kFilePercentSpan) / count);
+        if (percent != shownPercent) SetProgressPercent(shownPercent = percent);
         pkg::FileRecord record;
         NextFileRecord(record);  // every fault is the corrupt-package report
         InstallFileRecord(record);
-        ProcessPendingMessages();
+        if (GetTickCount() - lastPump >= kPumpIntervalMs) {
+            ProcessPendingMessages();
+            lastPump = GetTickCount();
+        }
     }
     CheckDataAreaConsumed();  // codes 80 and 83
     CloseDataArea();

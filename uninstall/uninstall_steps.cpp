@@ -1,5 +1,7 @@
 #include "uninstall/uninstall_steps.h"
 
+#include <windows.h>
+
 #include "package/product_flags.h"
 
 #include "base/file_ops.h"
@@ -80,7 +82,8 @@ void NoteFolderOfDeletedFile(const String& file) {
 
 void DeleteFileEntry(const String& file) {
     UninstallStatusPath(file);
-    if (!file::Exists(file)) return;
+    // Deleting first and asking only after a failure spares an open and a
+    // close per file: nearly every file is there and deletable.
     if (file::Delete(file)) {
         String key = file;
         key.ToLowerAscii();
@@ -88,6 +91,8 @@ void DeleteFileEntry(const String& file) {
         NoteFolderOfDeletedFile(file);
         return;
     }
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || !file::Exists(file)) return;  // gone already
     String prefix = Settings().strings.GetAnsi(kFileDeletionPrefixString, 0);
     FailureSummary().AppendFormat("%s %s\r\n", prefix.CStr(), file.CStr());
     RecordInstalledPath(file, RemovalKind::kFile);
