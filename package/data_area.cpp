@@ -104,8 +104,13 @@ int DataArea::FetchChunk() {
         length = plain < 0 ? 0 : size_t(plain);
     }
 
-    // Drop the consumed items before appending, so only the unconsumed rest is kept.
-    if (itemsPos_ != 0) {
+    // Drop the consumed items before appending, so only the unconsumed rest is
+    // kept; with nothing left the block goes too, and the chunk's output
+    // starts a fresh one sized for it.
+    if (itemsPos_ == size_t(items_.Len())) {
+        items_.Free();
+        itemsPos_ = 0;
+    } else if (itemsPos_ != 0) {
         items_.Erase(0, int(itemsPos_));
         itemsPos_ = 0;
     }
