@@ -29,12 +29,30 @@ bool gRunningLogOpen = false;
 
 String gFailureSummary;
 
+// Lines gather here and reach the file in blocks: a write per line is a
+// system call per installed file when every file is logged.
+String gPendingLog;
+constexpr int kLogBlock = 16384;
+
+bool FlushRunningLog() {
+    if (gPendingLog.IsEmpty()) return true;
+    bool ok = gRunningLog.Write(gPendingLog);
+    gPendingLog.Free();
+    return ok;
+}
+
+bool AppendToRunningLog(const char* text, int len) {
+    gPendingLog.AppendBytes(text, len);
+    return gPendingLog.Len() < kLogBlock || FlushRunningLog();
+}
+
 bool WritePiece(File& file, const char* text, int len) { return len == 0 || file.Write(text, len); }
 bool WritePiece(File& file, const String& text) { return WritePiece(file, text.CStr(), text.Len()); }
 
 // Copies the running log from its start; stops at the first failure.
 void CopyRunningLog(File& target) {
     if (!gRunningLogOpen) return;
+    FlushRunningLog();
     int64_t size = gRunningLog.Size64();
     if (size <= 0 || !gRunningLog.Seek(0)) return;
     char buffer[kCopyChunk];
@@ -79,6 +97,7 @@ bool OpenInstallLog() {
 
 void CloseInstallLog() {
     if (!gRunningLogOpen) return;
+    gPendingLog.Free();  // the file goes with its handle
     String name = gRunningLog.NameW();
     gRunningLog.Close();
     gRunningLogOpen = false;
@@ -93,12 +112,12 @@ bool AppendLog(const char* text) {
     if (!gRunningLogOpen || !text) return false;
     int len = 0;
     while (text[len]) ++len;
-    return WritePiece(gRunningLog, text, len);
+    return AppendToRunningLog(text, len);
 }
 
 bool AppendLog(const String& text) {
     if (!gRunningLogOpen) return false;
-    return WritePiece(gRunningLog, text);
+    return AppendToRunningLog(text.CStr(), text.Len());
 }
 
 bool AppendLogFormat(const char* format, ...) {
@@ -122,6 +141,7 @@ bool AppendLogConcat(const char* first, ...) {
 String RunningLogText() {
     String text;
     if (!gRunningLogOpen) return text;
+    FlushRunningLog();
     int64_t size = gRunningLog.Size64();
     if (size > 0 && gRunningLog.Seek(0)) {
         text.SetLenExact(int(size));
@@ -131,7 +151,11 @@ String RunningLogText() {
     return text;
 }
 
-String RunningLogPathW() { return gRunningLogOpen ? gRunningLog.NameW() : String(); }
+String RunningLogPathW() {
+    if (!gRunningLogOpen) return String();
+    FlushRunningLog();  // for whoever reads it by name
+    return gRunningLog.NameW();
+}
 
 // --- The failure summary -----------------------------------------------------
 

@@ -19,12 +19,14 @@ bool OpenInstallLog();
 void CloseInstallLog();
 bool InstallLogIsOpen();
 
-// Appends text as it is (no line end is added); false when the write failed.
+// Appends text as it is (no line end is added). Appends are buffered and
+// written in blocks (and whenever the log is read); false when the log is not
+// open or a block's write failed.
 bool AppendLog(const char* text);
 bool AppendLog(const String& text);
 // Formats (String::Format conventions) and appends.
 bool AppendLogFormat(const char* format, ...);
-// Joins the texts up to the first null pointer and appends them in one write.
+// Joins the texts up to the first null pointer and appends them.
 bool AppendLogConcat(const char* first, ...);
 
 // The whole running log as it stands, and where its file is (UTF-16; empty
