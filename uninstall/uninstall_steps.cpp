@@ -33,16 +33,24 @@ pkg::PackageSettings& Settings() { return Session().installer.settings; }
 Vector<String> gDeletedFiles;
 Vector<String> gFolders;
 HashMap<String, bool> gNotedFolders{64};
-String gInstallFolder;  // InstallDir as Comparable gives it, for the files of step 7
+String gInstallFolder;  // InstallDir as Comparable gives it, for steps 7 and 9
 
-String Comparable(const String& narrow) {
-    String wide = path::LongNameW(path::NarrowToWide(narrow));
+String WithoutTrailingSlashes(String wide) {
     while (wide.WLen() > 3 && wide.EndsWithW(WSTR("\\"))) wide.RemoveLastW(1);
     return wide;
 }
 
+String Comparable(const String& narrow) {
+    return WithoutTrailingSlashes(path::LongNameW(path::NarrowToWide(narrow)));
+}
+
 bool IsInstallFolder(const String& folder) {
-    return Comparable(folder).EqualsIW(Comparable(Session().InstallDirA).WStr());
+    String wide = WithoutTrailingSlashes(path::NarrowToWide(folder));
+    if (wide.EqualsIW(gInstallFolder.WStr())) return true;
+    // Only a short name, which always holds a '~', spells a folder other than
+    // its long name; asking the system for long names lists every parent.
+    if (wide.FindCharW('~') < 0) return false;
+    return Comparable(folder).EqualsIW(gInstallFolder.WStr());
 }
 
 // Removes folder when empty, then its parents, at most levels folders in
@@ -163,6 +171,7 @@ void CleanPendingAndConditionalStep() {
 }
 
 void RemoveFoldersStep() {
+    gInstallFolder = Comparable(Session().InstallDirA);
     // Longest first, so that a sub-folder goes before its parent.
     gFolders.Sort([](const String* a, const String* b) { return b->Len() - a->Len(); });
     for (int i = 0; i < gFolders.Count(); ++i) {
