@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <string.h>
-
 #include "base/drive.h"
 #include "base/error_text.h"
 #include "base/file.h"

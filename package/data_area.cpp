@@ -121,6 +121,7 @@ int DataArea::FetchChunk() {
         items_.AppendBytes(bytes, int(length));
     }
     if (size_t(items_.Len()) > peakItems_) peakItems_ = size_t(items_.Len());
+    chunk_.Free();
     return 0;
 }
 
