@@ -105,12 +105,9 @@ int DataArea::FetchChunk() {
     }
 
     // Drop the consumed items before appending, so only the unconsumed rest is
-    // kept; with nothing left the block goes too, and the chunk's output
-    // starts a fresh one sized for it.
-    if (itemsPos_ == size_t(items_.Len())) {
-        items_.Free();
-        itemsPos_ = 0;
-    } else if (itemsPos_ != 0) {
+    // kept. Both blocks are kept for the next chunk: a fresh block of
+    // megabytes per chunk doubles the time of a large install under Wine.
+    if (itemsPos_ != 0) {
         items_.Erase(0, int(itemsPos_));
         itemsPos_ = 0;
     }
@@ -121,7 +118,6 @@ int DataArea::FetchChunk() {
         items_.AppendBytes(bytes, int(length));
     }
     if (size_t(items_.Len()) > peakItems_) peakItems_ = size_t(items_.Len());
-    chunk_.Free();
     return 0;
 }
 
