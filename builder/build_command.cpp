@@ -20,13 +20,15 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// The runtime beside the builder (an installed pair), else in the Windows
-// tree that sits next to the builder's tree during development.
+// The runtime beside the builder (the release tree), in the installed
+// prefix's share/keelhold, else in the Windows tree that sits next to the
+// builder's tree during development.
 std::string FindRuntime(const std::string& selfPath) {
   std::vector<fs::path> candidates;
   if (!selfPath.empty()) {
     fs::path dir = fs::u8path(selfPath).parent_path();
     candidates.push_back(dir / "keelhold-setup.exe");
+    candidates.push_back(dir / ".." / "share" / "keelhold" / "keelhold-setup.exe");
     candidates.push_back(dir / ".." / ".." / "windows" / "bin" / "keelhold-setup.exe");
   }
 #ifdef KH_DEFAULT_RUNTIME
@@ -36,7 +38,8 @@ std::string FindRuntime(const std::string& selfPath) {
   for (const fs::path& p : candidates)
     if (fs::is_regular_file(p, ec)) return p.lexically_normal().u8string();
   throw std::runtime_error(
-      "no runtime found (keelhold-setup.exe beside the builder or in build/windows/bin); "
+      "no runtime found (keelhold-setup.exe beside the builder, in ../share/keelhold or in "
+      "build/windows/bin); "
       "give --runtime PATH or package.runtime");
 }
 
