@@ -45,20 +45,32 @@ std::string FindRuntime(const std::string& selfPath) {
 
 }  // namespace
 
-Installer AssembleInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats) {
+uint64_t WriteInstaller(const BuildPlan& plan, const std::string& runtime, OutputSink* sink, PackageStats* stats,
+                        const BuildProgress& progress) {
   RuntimeLayout layout = InspectRuntime(runtime);
   // Data read from the file runs to the end of the installer, so the package
   // itself must end on the section alignment; otherwise the section is padded.
   const bool fromFile = plan.settings.dataFromFile != 0;
-  Package package = BuildPackage(plan, fromFile ? layout.sectionAlignment : 0, stats);
-  return AppendSetupSection(runtime, std::move(package), !fromFile);
+  const uint64_t at = SetupSectionOffset(runtime, layout);
+  StreamedPackage package =
+      StreamPackage(plan, fromFile ? layout.sectionAlignment : 0, sink, at, stats, progress);
+  // The headers go last: their sizes and sums cover the data area.
+  SetupSection section = PlanSetupSection(runtime, package.size, !fromFile);
+  PatchImageChecksum(&package, ImageChecksum(section));
+  StorePeChecksum(&section, package.front, package.dataSum);
+  sink->WriteAt(0, section.prefix);
+  sink->WriteAt(at, package.front);
+  sink->WriteZeros(at + package.size, section.tailPadding);
+  return at + package.size + section.tailPadding;
 }
 
 std::string MakeInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats) {
-  return AssembleInstaller(plan, runtime, stats).Join();
+  StringSink sink;
+  WriteInstaller(plan, runtime, &sink, stats);
+  return std::move(sink.bytes());
 }
 
-BuildResult RunBuild(const BuildRequest& request) {
+BuildResult RunBuild(const BuildRequest& request, const BuildProgress& progress) {
   BuildPlan plan = LoadManifest(request.manifest);
   BuildResult result;
   result.runtime = !request.runtime.empty() ? request.runtime
@@ -66,27 +78,27 @@ BuildResult RunBuild(const BuildRequest& request) {
                                                : FindRuntime(request.selfPath);
   result.output = !request.output.empty() ? request.output : plan.outputPath;
   if (result.output.empty()) throw std::runtime_error("no output file: give -o PATH or package.output");
-  Installer installer = AssembleInstaller(plan, ReadFile(result.runtime), &result.stats);
+  const std::string runtime = ReadFile(result.runtime);
 
   // Written beside the target and renamed, so a failed build never leaves a
   // truncated installer under the real name.
   fs::path out = fs::u8path(result.output);
   fs::path temp = out;
   temp += ".partial";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) throw std::runtime_error("cannot write " + temp.u8string());
-    installer.WriteTo(f);
-    f.close();
-    if (!f) throw std::runtime_error("cannot write " + temp.u8string());
-  }
   std::error_code ec;
+  try {
+    FileSink sink(temp.u8string());
+    result.installerBytes = WriteInstaller(plan, runtime, &sink, &result.stats, progress);
+    sink.Close();
+  } catch (...) {
+    fs::remove(temp, ec);
+    throw;
+  }
   fs::rename(temp, out, ec);
   if (ec) {
     fs::remove(temp, ec);
     throw std::runtime_error("cannot write " + result.output);
   }
-  result.installerBytes = installer.Size();
   result.files = plan.files.size();
   return result;
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "builder/manifest.h"
+#include "builder/output_sink.h"
 #include "builder/package_writer.h"
-#include "builder/pe_image.h"
 
 struct BuildRequest {
   std::string manifest;
@@ -22,9 +22,10 @@ struct BuildResult {
 };
 
 // Throws ManifestError or std::runtime_error.
-BuildResult RunBuild(const BuildRequest& request);
+BuildResult RunBuild(const BuildRequest& request, const BuildProgress& progress = BuildProgress());
 
-// The installer for a loaded plan and runtime image, in pieces (RunBuild
-// writes them), or joined into one string (tests).
-Installer AssembleInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats);
+// The installer for a loaded plan and runtime image, streamed into `sink`
+// (RunBuild's output file), or as one string (tests). Returns its length.
+uint64_t WriteInstaller(const BuildPlan& plan, const std::string& runtime, OutputSink* sink, PackageStats* stats,
+                        const BuildProgress& progress = BuildProgress());
 std::string MakeInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats);

@@ -15,6 +15,7 @@
 #include "builder/inspect_command.h"
 #include "builder/key_reference.h"
 #include "builder/manifest.h"
+#include "builder/progress_line.h"
 #include "builder/text.h"
 
 namespace {
@@ -76,7 +77,14 @@ int Build(const std::vector<std::string>& args, const char* argv0) {
   }
   request.selfPath = SelfPath(argv0);
   auto start = std::chrono::steady_clock::now();
-  BuildResult r = RunBuild(request);
+  BuildResult r;
+  {
+    // Only for a person watching: a pipe or a log gets the closing line alone.
+    ProgressLine line(stderr);
+    BuildProgress progress;
+    if (ProgressLine::Wanted(stderr, quiet)) progress = [&](const BuildPosition& at) { line.Update(at); };
+    r = RunBuild(request, progress);
+  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet)
     std::printf("%s: %zu files, %llu bytes of content, %zu chunks on %u threads, %llu bytes, %.2f s\n",
