@@ -5,8 +5,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "builder/byte_writer.h"
 #include "builder/manifest.h"
 #include "builder/pe_image.h"
+#include "package/format.h"
+#include "package/product_flags.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +49,7 @@ std::string FindRuntime(const std::string& selfPath) {
 }  // namespace
 
 uint64_t WriteInstaller(const BuildPlan& plan, const std::string& runtime, OutputSink* sink, PackageStats* stats,
-                        const BuildProgress& progress) {
+                        const BuildProgress& progress, const std::string& signedUninstaller) {
   RuntimeLayout layout = InspectRuntime(runtime);
   // Data read from the file runs to the end of the installer, so the package
   // itself must end on the section alignment; otherwise the section is padded.
@@ -54,14 +57,24 @@ uint64_t WriteInstaller(const BuildPlan& plan, const std::string& runtime, Outpu
   const uint64_t at = SetupSectionOffset(runtime, layout);
   StreamedPackage package =
       StreamPackage(plan, fromFile ? layout.sectionAlignment : 0, sink, at, stats, progress);
+  std::string carried;
+  if (!signedUninstaller.empty()) {
+    AppendU32(&carried, static_cast<uint32_t>(signedUninstaller.size()));
+    carried += signedUninstaller;
+    sink->WriteAt(at + package.size, carried);
+  }
   // The headers go last: their sizes and sums cover the data area.
-  SetupSection section = PlanSetupSection(runtime, package.size, !fromFile);
+  const uint64_t contentEnd = at + package.size + carried.size();
+  SetupSection section = PlanSetupSection(runtime, contentEnd - at, !fromFile);
   PatchImageChecksum(&package, ImageChecksum(section));
-  StorePeChecksum(&section, package.front, package.dataSum);
+  ByteParitySum front, tail;
+  front.Add(package.front.data(), package.front.size());
+  tail.Add(carried.data(), carried.size());
+  StorePeChecksum(&section, {front, package.dataSum, tail});
   sink->WriteAt(0, section.prefix);
   sink->WriteAt(at, package.front);
-  sink->WriteZeros(at + package.size, section.tailPadding);
-  return at + package.size + section.tailPadding;
+  sink->WriteZeros(contentEnd, section.tailPadding);
+  return contentEnd + section.tailPadding;
 }
 
 std::string MakeInstaller(const BuildPlan& plan, const std::string& runtime, PackageStats* stats) {
@@ -70,8 +83,47 @@ std::string MakeInstaller(const BuildPlan& plan, const std::string& runtime, Pac
   return std::move(sink.bytes());
 }
 
+// The signature covers the whole file, so nothing may follow it; a package
+// whose data runs to the end of the file would then count it as data.
+SigningOptions ChosenSigning(const BuildRequest& request, const BuildPlan& plan) {
+  if (request.noSign) return SigningOptions();
+  SigningOptions s = request.signing.Enabled() ? request.signing : plan.signing;
+  if (!s.Enabled()) return s;
+  CheckSigningOptions(s);
+  if (plan.settings.dataFromFile)
+    throw std::runtime_error("package.data_from_file cannot be signed: its data must end the installer file, "
+                             "where the signature goes");
+  return s;
+}
+
+// The uninstaller the runtime would cut out of the installer, signed apart:
+// the runtime image itself.
+std::string SignedUninstaller(const SigningOptions& signing, const std::string& runtime, const fs::path& out) {
+  fs::path plain = out, signedCopy = out;
+  plain += ".uninstaller.partial";
+  signedCopy += ".uninstaller-signed.partial";
+  std::error_code ec;
+  try {
+    {
+      FileSink sink(plain.u8string());
+      sink.WriteAt(0, runtime);
+      sink.Close();
+    }
+    SignFile(signing, plain.u8string(), signedCopy.u8string());
+    std::string image = ReadFile(signedCopy.u8string());
+    fs::remove(plain, ec);
+    fs::remove(signedCopy, ec);
+    return image;
+  } catch (...) {
+    fs::remove(plain, ec);
+    fs::remove(signedCopy, ec);
+    throw;
+  }
+}
+
 BuildResult RunBuild(const BuildRequest& request, const BuildProgress& progress) {
   BuildPlan plan = LoadManifest(request.manifest);
+  const SigningOptions signing = ChosenSigning(request, plan);
   BuildResult result;
   result.runtime = !request.runtime.empty() ? request.runtime
                    : !plan.runtimePath.empty() ? plan.runtimePath
@@ -83,15 +135,30 @@ BuildResult RunBuild(const BuildRequest& request, const BuildProgress& progress)
   // Written beside the target and renamed, so a failed build never leaves a
   // truncated installer under the real name.
   fs::path out = fs::u8path(result.output);
-  fs::path temp = out;
+  std::string uninstaller;
+  if (signing.Enabled() && (plan.options.productFlags2 & pkg::kFlags2UninstallerImage)) {
+    uninstaller = SignedUninstaller(signing, runtime, out);
+    plan.options.productFlags2 |= pkg::kFlags2SignedUninstaller;
+  }
+  fs::path temp = out, signedTemp = out;
   temp += ".partial";
+  signedTemp += ".signed.partial";
   std::error_code ec;
   try {
     FileSink sink(temp.u8string());
-    result.installerBytes = WriteInstaller(plan, runtime, &sink, &result.stats, progress);
+    result.installerBytes = WriteInstaller(plan, runtime, &sink, &result.stats, progress, uninstaller);
     sink.Close();
+    // Signing last and apart: the unsigned bytes are the deterministic build.
+    if (signing.Enabled()) {
+      SignFile(signing, temp.u8string(), signedTemp.u8string());
+      fs::remove(temp, ec);
+      temp = signedTemp;
+      result.installerBytes = fs::file_size(temp);
+      result.signedInstaller = true;
+    }
   } catch (...) {
     fs::remove(temp, ec);
+    fs::remove(signedTemp, ec);
     throw;
   }
   fs::rename(temp, out, ec);

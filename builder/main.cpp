@@ -22,6 +22,8 @@ namespace {
 
 const char kUsage[] =
     "usage: keelhold-build build MANIFEST [-o OUTPUT] [--runtime RUNTIME] [--quiet]\n"
+    "           [--sign-pkcs12 FILE | --sign-cert FILE --sign-key FILE]\n"
+    "           [--sign-password-env VARIABLE] [--sign-timestamp URL] [--no-sign]\n"
     "       keelhold-build inspect INSTALLER [--json]\n"
     "       keelhold-build keys          (the manifest keys, as Markdown)\n";
 
@@ -53,6 +55,16 @@ std::string SelfPath(const char* argv0) {
   return argv0 ? argv0 : "";
 }
 
+// The field of a --sign-* flag, or null.
+std::string* SigningFlag(SigningOptions* o, const std::string& flag) {
+  if (flag == "--sign-pkcs12") return &o->pkcs12;
+  if (flag == "--sign-cert") return &o->certificate;
+  if (flag == "--sign-key") return &o->key;
+  if (flag == "--sign-password-env") return &o->passwordEnv;
+  if (flag == "--sign-timestamp") return &o->timestampUrl;
+  return nullptr;
+}
+
 int Build(const std::vector<std::string>& args, const char* argv0) {
   BuildRequest request;
   bool quiet = false;
@@ -64,6 +76,10 @@ int Build(const std::vector<std::string>& args, const char* argv0) {
       request.runtime = args[++i];
     } else if (a == "--quiet" || a == "-q") {
       quiet = true;
+    } else if (a == "--no-sign") {
+      request.noSign = true;
+    } else if (std::string* value = SigningFlag(&request.signing, a); value && i + 1 < args.size()) {
+      *value = args[++i];
     } else if (!a.empty() && a[0] != '-' && request.manifest.empty()) {
       request.manifest = a;
     } else {

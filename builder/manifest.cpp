@@ -385,6 +385,31 @@ void ReadPackage(TableReader& r, BuildPlan* plan) {
             "cannot be combined with protection = \"cipher\"");
 }
 
+// [signing]: the certificate and how to reach its password. The password
+// itself is refused here, so that it cannot be committed with the manifest.
+void ReadSigning(TableReader& r, BuildPlan* plan) {
+  SigningOptions& o = plan->signing;
+  if (const toml::node* n = r.table().get("password"))
+    r.Error(*n, "password", "not kept in the manifest: name an environment variable with password_env");
+  auto path = [&](const char* key) {
+    std::string v = r.Utf8(key, "");
+    return v.empty() ? v : (r.ctx().baseDir / fs::u8path(v)).u8string();
+  };
+  o.pkcs12 = path("pkcs12");
+  o.certificate = path("certificate");
+  o.key = path("key");
+  o.passwordEnv = r.Utf8("password_env", "");
+  o.timestampUrl = r.Utf8("timestamp_url", "");
+  o.description = r.Utf8("description", "");
+  o.url = r.Utf8("url", "");
+  try {
+    CheckSigningOptions(o);
+  } catch (const std::exception& e) {
+    r.ErrorHere("pkcs12", e.what());
+  }
+  if (!o.Enabled()) r.ErrorHere("pkcs12", "[signing] needs pkcs12, or certificate and key");
+}
+
 // [strings]: languages, texts for every language, and [strings.<language>].
 void ReadStrings(TableReader& r, PackageSettings* s) {
   std::vector<std::string> names = r.StringList("languages");
@@ -690,7 +715,7 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
   PackageSettings& s = plan->settings;
   static const std::set<std::string> kScalarSections = {
       "product", "install", "uninstall", "window", "pages", "batches", "notify",
-      "shortcuts", "flags", "package", "strings"};
+      "shortcuts", "flags", "package", "strings", "signing"};
   if (node.is_array()) {
     if (section == "files")
       ForEachEntry(ctx, node, section, [&](TableReader& r) { ReadFiles(r, &plan->files, seenFiles); });
@@ -719,6 +744,8 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
     ReadFlags(r, &s, &plan->options);
   } else if (section == "package") {
     ReadPackage(r, plan);
+  } else if (section == "signing") {
+    ReadSigning(r, plan);
   } else if (section == "strings") {
     ReadStrings(r, &s);
   } else {

@@ -39,12 +39,6 @@ std::string RecordHead(const FileEntry& e) {
   return w.bytes();
 }
 
-void AppendU32(std::string* s, uint32_t v) {
-  uint8_t b[4];
-  pkg::StoreU32(b, v);
-  s->append(reinterpret_cast<char*>(b), 4);
-}
-
 // Streams one file's record into the pipeline; the content is read in pieces.
 void StreamRecord(const FileEntry& e, ChunkPipeline* pipe, PackageStats* stats, std::string* buffer) {
   std::string head = RecordHead(e);

@@ -118,15 +118,16 @@ uint32_t ImageChecksum(const SetupSection& section) {
   return pkg::PackageChecksum(U8(section.prefix) + from, section.prefix.size() - from);
 }
 
-void StorePeChecksum(SetupSection* section, const std::string& front, const ByteParitySum& data) {
+void StorePeChecksum(SetupSection* section, std::initializer_list<ByteParitySum> pieces) {
   uint8_t* field = U8(section->prefix) + section->peOffset + 24 + kOptChecksum;
   if (pkg::LoadU32(field) == 0) return;
   pkg::StoreU32(field, 0);  // counted as zero
-  ByteParitySum head, packageFront;
+  ByteParitySum head;
   head.Add(section->prefix.data(), section->prefix.size());
-  packageFront.Add(front.data(), front.size());
-  const uint64_t frontAt = section->prefix.size(), dataAt = frontAt + front.size();
-  const uint64_t length = dataAt + data.length() + section->tailPadding;
-  pkg::StoreU32(field, FinishPeChecksum(head.WordSumAt(0) + packageFront.WordSumAt(frontAt) + data.WordSumAt(dataAt),
-                                        length));
+  uint64_t words = head.WordSumAt(0), at = section->prefix.size();
+  for (const ByteParitySum& piece : pieces) {
+    words += piece.WordSumAt(at);
+    at += piece.length();
+  }
+  pkg::StoreU32(field, FinishPeChecksum(words, at + section->tailPadding));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Appending the package to a copy of the runtime as its last PE section.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "builder/pe_checksum.h"
@@ -33,6 +34,7 @@ struct SetupSection {
 SetupSection PlanSetupSection(const std::string& runtime, uint64_t packageSize, bool padSection);
 // The package's image checksum over the final headers up to the package.
 uint32_t ImageChecksum(const SetupSection& section);
-// Fills in the PE checksum when the runtime carries one, from the package's
-// front (written right after the prefix) and its data area's sums.
-void StorePeChecksum(SetupSection* section, const std::string& front, const ByteParitySum& data);
+// Fills in the PE checksum when the runtime carries one, from the sums of the
+// pieces that follow the prefix back to back (the package's front, its data
+// area, what follows the package in the section).
+void StorePeChecksum(SetupSection* section, std::initializer_list<ByteParitySum> pieces);

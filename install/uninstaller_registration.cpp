@@ -82,7 +82,10 @@ void PlaceUninstallerProgram() {
         bool scheduled = false;
         bool written = WriteFileContent(path::WideToNarrow(targetW), image.CStr(), image.Len(), UninstallerStamp(), 0,
                                         true, &scheduled);
-        if (written && !Settings().uninstallerIcon.IsEmpty()) ReplaceUninstallerIcon(targetW.WStr(), Settings().uninstallerIcon);
+        // A signed uninstaller keeps its bytes: new icons would void the signature.
+        bool keepBytes = (ProductFlags2() & pkg::kFlags2SignedUninstaller) != 0;
+        if (written && !keepBytes && !Settings().uninstallerIcon.IsEmpty())
+            ReplaceUninstallerIcon(targetW.WStr(), Settings().uninstallerIcon);
         return;
     }
     CopyRunningInstaller(targetW);

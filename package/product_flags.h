@@ -28,6 +28,10 @@ constexpr uint32_t kFlags2NoRegistryOnRemovable = 0x8000;
 constexpr uint32_t kFlags2AsciiInstallDir = 0x10000;
 constexpr uint32_t kFlags2NoAssociationsOnRemovable = 0x20000;
 constexpr uint32_t kFlags2ShowCompleteMessage = 0x40000;
+// The uninstaller program is carried ready-made and signed right after the
+// package in its section (a u32 length, then the program); it is written as it
+// is, since changing any byte of it would break its signature.
+constexpr uint32_t kFlags2SignedUninstaller = 0x80000;
 
 // --- ProductFlags (settings field 1) -------------------------------------
 constexpr uint64_t kFlagMustUninstallOlder = 0x0000000000000001ull;
