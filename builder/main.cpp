@@ -17,6 +17,7 @@
 #include "builder/manifest.h"
 #include "builder/progress_line.h"
 #include "builder/text.h"
+#include "builder/winget_command.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const char kUsage[] =
     "           [--sign-pkcs12 FILE | --sign-cert FILE --sign-key FILE]\n"
     "           [--sign-password-env VARIABLE] [--sign-timestamp URL] [--no-sign]\n"
     "       keelhold-build inspect INSTALLER [--json]\n"
+    "       keelhold-build winget MANIFEST --url URL [--installer FILE] [--id PUBLISHER.PRODUCT]\n"
     "       keelhold-build keys          (the manifest keys, as Markdown)\n";
 
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
   try {
     if (args[0] == "build") return Build(args, argc > 0 ? argv[0] : nullptr);
     if (args[0] == "inspect") return RunInspect(args);
+    if (args[0] == "winget") return RunWinget(args);
     if (args[0] == "keys") {
       std::fputs(KeyReferenceMarkdown().c_str(), stdout);
       return 0;
