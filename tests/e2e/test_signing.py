@@ -13,7 +13,7 @@ from pathlib import Path
 
 import installs
 import manifests
-from harness import Prefix
+from harness import ARCHS, Prefix
 
 PRODUCT = "Keelhold Signed Demo"
 INSTALL_DIR = "C:\\Keelhold Signed Demo"
@@ -32,6 +32,8 @@ def verify(path, ca):
     return proc.returncode == 0 and b"Signature verification: ok" in proc.stdout, proc.stdout.decode(errors="replace")
 
 
+# Signing is the builder's: one prefix shows what the runtime does with it.
+@unittest.skipUnless("win32" in ARCHS, "runs in the 32-bit prefix")
 class SigningTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
