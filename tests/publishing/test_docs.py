@@ -12,7 +12,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import REPO, Prefix, release_build
+from harness import REPO, Prefix, copy_prefix, release_build, wine_dir, wine_env
 
 DOCS = REPO / "docs"
 
@@ -31,12 +31,18 @@ class PublisherDocsTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.home, ignore_errors=True)
 
-    def run_shell_blocks(self, prefix):
+    def run_shell_blocks(self):
         # As a user types them: a failing command stops the run, a pipe is judged by its end.
         script = "set -eu\n" + "".join(block for doc in ("quickstart.md", "deployment.md")
                                         for block in blocks(DOCS / doc, "sh"))
-        (self.home / ".wine").symlink_to(prefix.path)
-        env = dict(prefix.env, HOME=str(self.home))
+        # The user's default prefix, a fresh copy; its Wine server ends by itself,
+        # as `wineserver -w` in the documents expects.
+        pristine = wine_dir() / "pristine-win32"
+        if not (pristine / ".kh-ready").exists():
+            subprocess.run([str(REPO / "scripts" / "wine-env"), "prepare"], check=True)
+        copy_prefix(pristine, self.home / ".wine")
+        env = wine_env(self.home / ".wine")
+        env["HOME"] = str(self.home)
         env.pop("WINEPREFIX")
         # The documents install the release tree's builder; the path they name must be it.
         self.assertEqual(release_build().resolve(), (REPO / "build" / "release").resolve())
@@ -49,21 +55,30 @@ class PublisherDocsTest(unittest.TestCase):
         return code, log.read_text(errors="replace")
 
     def test_quickstart_and_deployment_then_the_command_line(self):
-        with Prefix("win32") as prefix:
-            code, out = self.run_shell_blocks(prefix)
-            self.assertEqual(code, 0, out)
-            self.assertIn("usage: keelhold-build build", out)        # --help of the installed builder
-            self.assertIn("Widget 1.0", out)                          # the file installed under Wine
-            self.assertIn("installer exit code 1", out)
-            self.assertIn("uninstaller exit code 0", out)
-            self.assertIn("Signature verification: ok", out)
-            self.assertIn('names = "Contoso Test"', out)
-            self.assertIn("InstallerType: exe", out)
-            self.assertIn("InstallerSuccessCodes", out)
-            self.assertTrue((self.home / ".local" / "share" / "keelhold" / "keelhold-setup.exe").exists())
-            installer = self.home / "widget" / "widget-setup.exe"
-            self.assertTrue(installer.exists())
+        try:
+            code, out = self.run_shell_blocks()
+        finally:
+            subprocess.run(["wineserver", "-k"], env=wine_env(self.home / ".wine"), stderr=subprocess.DEVNULL)
+        self.assertEqual(code, 0, out)
+        self.assertIn("usage: keelhold-build build", out)        # --help of the installed builder
+        self.assertIn("Widget 1.0", out)                          # the file installed under Wine
+        self.assertIn("installer exit code 1", out)
+        self.assertIn("uninstaller exit code 0", out)
+        self.assertIn("Signature verification: ok", out)
+        self.assertIn('names = "Contoso Test"', out)
+        self.assertIn("InstallerType: exe", out)
+        self.assertIn("InstallerSuccessCodes", out)
+        self.assertTrue((self.home / ".local" / "share" / "keelhold" / "keelhold-setup.exe").exists())
+        installer = self.home / "widget" / "widget-setup.exe"
+        self.assertTrue(installer.exists())
         self.run_command_line_examples(installer)
+
+    def test_manifest_reference_is_the_builders_own(self):
+        text = (DOCS / "manifest.md").read_text()
+        generated = text[text.index("### [", text.index("## Key reference")):]
+        keys = subprocess.run([str(release_build() / "bin" / "keelhold-build"), "keys"], stdout=subprocess.PIPE,
+                              text=True, check=True).stdout
+        self.assertEqual(generated, keys, "docs/manifest.md: regenerate the key reference with keelhold-build keys")
 
     def run_command_line_examples(self, installer):
         lines = [l for l in blocks(DOCS / "command-line.md", "bat")[0].splitlines() if l.strip()]
