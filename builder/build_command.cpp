@@ -8,6 +8,7 @@
 #include "builder/byte_writer.h"
 #include "builder/manifest.h"
 #include "builder/pe_image.h"
+#include "builder/uninstaller_icons.h"
 #include "package/format.h"
 #include "package/product_flags.h"
 
@@ -96,9 +97,10 @@ SigningOptions ChosenSigning(const BuildRequest& request, const BuildPlan& plan)
   return s;
 }
 
-// The uninstaller the runtime would cut out of the installer, signed apart:
-// the runtime image itself.
-std::string SignedUninstaller(const SigningOptions& signing, const std::string& runtime, const fs::path& out) {
+// The uninstaller the runtime would make of the installer, signed apart: the
+// runtime image with the uninstaller's icons already in place.
+std::string SignedUninstaller(const SigningOptions& signing, const std::string& runtime, const std::string& icon,
+                              const fs::path& out) {
   fs::path plain = out, signedCopy = out;
   plain += ".uninstaller.partial";
   signedCopy += ".uninstaller-signed.partial";
@@ -106,7 +108,7 @@ std::string SignedUninstaller(const SigningOptions& signing, const std::string& 
   try {
     {
       FileSink sink(plain.u8string());
-      sink.WriteAt(0, runtime);
+      sink.WriteAt(0, icon.empty() ? runtime : WithUninstallerIcons(runtime, icon));
       sink.Close();
     }
     SignFile(signing, plain.u8string(), signedCopy.u8string());
@@ -137,7 +139,7 @@ BuildResult RunBuild(const BuildRequest& request, const BuildProgress& progress)
   fs::path out = fs::u8path(result.output);
   std::string uninstaller;
   if (signing.Enabled() && (plan.options.productFlags2 & pkg::kFlags2UninstallerImage)) {
-    uninstaller = SignedUninstaller(signing, runtime, out);
+    uninstaller = SignedUninstaller(signing, runtime, plan.settings.uninstallerIcon, out);
     plan.options.productFlags2 |= pkg::kFlags2SignedUninstaller;
   }
   fs::path temp = out, signedTemp = out;

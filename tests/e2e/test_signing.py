@@ -5,6 +5,7 @@ unsigned builds that stay byte for byte the same, and the faults the builder
 refuses."""
 
 import os
+import struct
 import shutil
 import subprocess
 import tempfile
@@ -13,7 +14,8 @@ from pathlib import Path
 
 import installs
 import manifests
-from harness import ARCHS, Prefix
+from harness import ARCHS, Prefix, program
+from test_uninstall import RT_GROUP_ICON, RT_ICON, icon_file, pe_resources
 
 PRODUCT = "Keelhold Signed Demo"
 INSTALL_DIR = "C:\\Keelhold Signed Demo"
@@ -45,8 +47,11 @@ class SigningTest(unittest.TestCase):
         subprocess.run(["openssl", "pkcs12", "-export", "-inkey", w / "key.pem", "-in", w / "cert.pem",
                         "-out", w / "cert.p12", "-passout", "pass:p4ss word"], check=True, capture_output=True)
         cls.files = installs.make_tree(w / "payload", 12, seed=3, depth=2)
+        cls.icon = icon_file([16, 32, 48])
+        (w / "uninstall.ico").write_bytes(cls.icon)
         cls.plain = manifests.write_manifest(w / "plain.toml", w / "payload", product=PRODUCT,
-                                             default_dir=INSTALL_DIR)
+                                             default_dir=INSTALL_DIR,
+                                             sections={"uninstall": {"icon": str(w / "uninstall.ico")}})
         text = cls.plain.read_text()
         cls.signed = w / "signed.toml"
         cls.signed.write_text(text + f'[signing]\npkcs12 = "cert.p12"\npassword_env = "{PASSWORD_ENV}"\n'
@@ -78,6 +83,15 @@ class SigningTest(unittest.TestCase):
             self.assertEqual(result.messages(), [])
             ok, report = verify(prefix.host_path(UNINSTALLER), self.work / "cert.pem")
             self.assertTrue(ok, report)
+            # The uninstaller's icons were put in before signing, as the installer would have.
+            resources = pe_resources(prefix.read_file(UNINSTALLER))
+            runtime = pe_resources(program("keelhold-setup.exe").read_bytes())
+            for ident in (1, 2, 3):
+                self.assertIn(ident, resources[RT_ICON])
+            self.assertEqual(struct.unpack_from("<HHH", resources[RT_GROUP_ICON][1]), (0, 1, 3))
+            self.assertEqual(resources[RT_ICON][3], self.icon[-len(resources[RT_ICON][3]):])
+            for kind in set(runtime) - {RT_ICON, RT_GROUP_ICON}:
+                self.assertEqual(resources[kind], runtime[kind], kind)
             quiet = prefix.reg_value(KEY, "QuietUninstallString", view=32)[1]
             program_path, args = quiet[1:quiet.index('"', 1)], quiet[quiet.index('"', 1) + 1:].strip()
             removal = prefix.run(program_path, args, timeout=90, grace=30)
