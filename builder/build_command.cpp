@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "builder/byte_writer.h"
 #include "builder/manifest.h"
@@ -97,30 +98,42 @@ SigningOptions ChosenSigning(const BuildRequest& request, const BuildPlan& plan)
   return s;
 }
 
+// The files a build writes beside its output on the way; each is removed at
+// the end, whatever happens, unless it was renamed into place.
+class ScratchFiles {
+ public:
+  explicit ScratchFiles(fs::path output) : output_(std::move(output)) {}
+  ~ScratchFiles() {
+    std::error_code ec;
+    for (const fs::path& p : paths_) fs::remove(p, ec);
+  }
+  std::string Add(const char* suffix) {
+    fs::path p = output_;
+    p += suffix;
+    paths_.push_back(p);
+    return p.u8string();
+  }
+
+ private:
+  fs::path output_;
+  std::vector<fs::path> paths_;
+};
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  FileSink sink(path);
+  sink.WriteAt(0, bytes);
+  sink.Close();
+}
+
 // The uninstaller the runtime would make of the installer, signed apart: the
 // runtime image with the uninstaller's icons already in place.
 std::string SignedUninstaller(const SigningOptions& signing, const std::string& runtime, const std::string& icon,
-                              const fs::path& out) {
-  fs::path plain = out, signedCopy = out;
-  plain += ".uninstaller.partial";
-  signedCopy += ".uninstaller-signed.partial";
-  std::error_code ec;
-  try {
-    {
-      FileSink sink(plain.u8string());
-      sink.WriteAt(0, icon.empty() ? runtime : WithUninstallerIcons(runtime, icon));
-      sink.Close();
-    }
-    SignFile(signing, plain.u8string(), signedCopy.u8string());
-    std::string image = ReadFile(signedCopy.u8string());
-    fs::remove(plain, ec);
-    fs::remove(signedCopy, ec);
-    return image;
-  } catch (...) {
-    fs::remove(plain, ec);
-    fs::remove(signedCopy, ec);
-    throw;
-  }
+                              ScratchFiles* scratch) {
+  const std::string plain = scratch->Add(".uninstaller.partial");
+  const std::string signedCopy = scratch->Add(".uninstaller-signed.partial");
+  WriteWhole(plain, icon.empty() ? runtime : WithUninstallerIcons(runtime, icon));
+  SignFile(signing, plain, signedCopy);
+  return ReadFile(signedCopy);
 }
 
 BuildResult RunBuild(const BuildRequest& request, const BuildProgress& progress) {
@@ -136,38 +149,30 @@ BuildResult RunBuild(const BuildRequest& request, const BuildProgress& progress)
 
   // Written beside the target and renamed, so a failed build never leaves a
   // truncated installer under the real name.
-  fs::path out = fs::u8path(result.output);
+  const fs::path out = fs::u8path(result.output);
+  ScratchFiles scratch(out);
   std::string uninstaller;
   if (signing.Enabled() && (plan.options.productFlags2 & pkg::kFlags2UninstallerImage)) {
-    uninstaller = SignedUninstaller(signing, runtime, plan.settings.uninstallerIcon, out);
+    uninstaller = SignedUninstaller(signing, runtime, plan.settings.uninstallerIcon, &scratch);
     plan.options.productFlags2 |= pkg::kFlags2SignedUninstaller;
   }
-  fs::path temp = out, signedTemp = out;
-  temp += ".partial";
-  signedTemp += ".signed.partial";
-  std::error_code ec;
-  try {
-    FileSink sink(temp.u8string());
+  std::string finished = scratch.Add(".partial");
+  {
+    FileSink sink(finished);
     result.installerBytes = WriteInstaller(plan, runtime, &sink, &result.stats, progress, uninstaller);
     sink.Close();
-    // Signing last and apart: the unsigned bytes are the deterministic build.
-    if (signing.Enabled()) {
-      SignFile(signing, temp.u8string(), signedTemp.u8string());
-      fs::remove(temp, ec);
-      temp = signedTemp;
-      result.installerBytes = fs::file_size(temp);
-      result.signedInstaller = true;
-    }
-  } catch (...) {
-    fs::remove(temp, ec);
-    fs::remove(signedTemp, ec);
-    throw;
   }
-  fs::rename(temp, out, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    throw std::runtime_error("cannot write " + result.output);
+  // Signing last and apart: the unsigned bytes are the deterministic build.
+  if (signing.Enabled()) {
+    const std::string signedCopy = scratch.Add(".signed.partial");
+    SignFile(signing, finished, signedCopy);
+    finished = signedCopy;
+    result.installerBytes = fs::file_size(fs::u8path(finished));
+    result.signedInstaller = true;
   }
+  std::error_code ec;
+  fs::rename(fs::u8path(finished), out, ec);
+  if (ec) throw std::runtime_error("cannot write " + result.output);
   result.files = plan.files.size();
   return result;
 }

@@ -47,7 +47,10 @@ std::vector<SignatureInfo> FindSignatures(const std::string& image) {
   if (image.size() < 0x40 || image[0] != 'M' || image[1] != 'Z') return found;
   const uint32_t pe = U32(image, pkg::kPeOffsetField);
   const size_t entry = size_t(pe) + pkg::kPeSecurityDirectoryField;
-  if (entry + 8 > image.size()) return found;
+  if (size_t(pe) + 24 + 96 > image.size() || entry + 8 > image.size()) return found;
+  // Only an optional header long enough to hold the entry has one.
+  const size_t optionalSize = pkg::LoadU16(reinterpret_cast<const uint8_t*>(image.data()) + pe + pkg::kPeOptionalSizeField);
+  if (entry + 8 > size_t(pe) + 24 + optionalSize || U32(image, size_t(pe) + 24 + 92) <= 4) return found;
   // The certificate table's entry holds a file offset, not an address.
   const uint64_t table = U32(image, entry), size = U32(image, entry + 4);
   if (table == 0 && size == 0) return found;

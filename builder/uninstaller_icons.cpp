@@ -212,6 +212,7 @@ std::string WithUninstallerIcons(const std::string& image, const std::string& ic
     size_t e = table + pkg::kSectionEntrySize * i;
     sections.push_back({e, b.U32(e + 12), b.U32(e + 8), b.U32(e + 20), b.U32(e + 16)});
   }
+  if (b.U32(opt + kOptDirectories - 4) <= kRelocDirectory) Bad("the runtime's header lists too few directories");
   const uint32_t resourceVa = b.U32(opt + kOptDirectories + 8 * kResourceDirectory);
   auto rsrc = std::find_if(sections.begin(), sections.end(), [&](const Section& s) { return s.va == resourceVa; });
   if (resourceVa == 0 || rsrc == sections.end()) Bad("the runtime has no resource section");

@@ -38,7 +38,10 @@ uint32_t ImageChecksum(String& copy, const SectionLocation& location) {
     size_t from = size_t(location.peOffset) + kPeChecksumStart;
     size_t entry = size_t(location.peOffset) + kPeSecurityDirectoryField;
     uint8_t saved[8] = {};
-    bool inside = entry + 8 <= location.rawOffset;
+    // Only a PE32 optional header long enough to hold the entry has one.
+    size_t directoryCount = size_t(location.peOffset) + 24 + 92;
+    bool inside = entry + 8 <= location.sectionTable && directoryCount + 4 <= location.rawOffset &&
+                  LoadU32(p + directoryCount) > 4;
     for (size_t b = 0; inside && b < 8; ++b) saved[b] = p[entry + b], p[entry + b] = 0;
     uint32_t sum = PackageChecksum(p + from, location.rawOffset - from);
     for (size_t b = 0; inside && b < 8; ++b) p[entry + b] = saved[b];
