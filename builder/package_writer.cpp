@@ -39,8 +39,10 @@ std::string RecordHead(const FileEntry& e) {
   return w.bytes();
 }
 
-// Streams one file's record into the pipeline; the content is read in pieces.
-void StreamRecord(const FileEntry& e, ChunkPipeline* pipe, PackageStats* stats, std::string* buffer) {
+// Streams one file's record into the pipeline; the content is read in
+// pieces, each reported, so that one large file still shows progress.
+void StreamRecord(const FileEntry& e, ChunkPipeline* pipe, PackageStats* stats, std::string* buffer,
+                  BuildPosition* at, const BuildProgress& progress) {
   std::string head = RecordHead(e);
   uint64_t length = head.size() + e.size + 4;
   if (length > 0xFFFFFFFFull) throw std::runtime_error(e.sourcePath + ": record too large");
@@ -61,6 +63,8 @@ void StreamRecord(const FileEntry& e, ChunkPipeline* pipe, PackageStats* stats, 
     sum.Add(U8p(*buffer), want);
     pipe->Append(buffer->data(), want);
     left -= want;
+    at->bytes += want;
+    if (progress && left > 0) progress(*at);
   }
   if (in.peek() != std::char_traits<char>::eof())
     throw std::runtime_error(e.sourcePath + " became longer while the package was built");
@@ -155,9 +159,8 @@ StreamedPackage StreamPackage(const BuildPlan& plan, uint32_t alignment, OutputS
     at.totalFiles = plan.files.size();
     for (const FileEntry& e : plan.files) at.totalBytes += e.size;
     for (const FileEntry& e : plan.files) {
-      StreamRecord(e, &pipe, stats, &buffer);
+      StreamRecord(e, &pipe, stats, &buffer, &at, progress);
       ++at.files;
-      at.bytes = stats->contentBytes;
       if (progress) progress(at);
     }
     pipe.Finish();

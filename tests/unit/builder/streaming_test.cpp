@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "builder/build_command.h"
 #include "builder/manifest.h"
@@ -92,13 +93,14 @@ TEST_F(StreamedBuild, TheOutputFileEqualsTheInstallerInMemory) {
     BuildRequest request;
     request.manifest = (dir_.path() / "m.toml").string();
     request.output = (dir_.path() / "out.exe").string();
-    size_t calls = 0;
-    BuildResult r = RunBuild(request, [&](const BuildPosition& at) {
-      ++calls;
-      EXPECT_EQ(at.totalFiles, 2u);
-      EXPECT_LE(at.bytes, at.totalBytes);
-    });
-    EXPECT_EQ(calls, 2u);
+    std::vector<BuildPosition> seen;
+    BuildResult r = RunBuild(request, [&](const BuildPosition& at) { seen.push_back(at); });
+    // Within the large file too, and never backwards.
+    ASSERT_GT(seen.size(), 2u);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].bytes, seen[i - 1].bytes);
+    EXPECT_EQ(seen.back().files, 2u);
+    EXPECT_EQ(seen.back().totalFiles, 2u);
+    EXPECT_EQ(seen.back().bytes, seen.back().totalBytes);
     EXPECT_GE(r.stats.chunks, 2u);
     EXPECT_TRUE(ReadAll(request.output) == memory);
     EXPECT_EQ(r.installerBytes, memory.size());
