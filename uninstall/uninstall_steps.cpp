@@ -15,6 +15,9 @@
 #include "records/install_log.h"
 #include "records/uninstall_data.h"
 #include "uninstall/uninstall_progress.h"
+#include "shell/associations.h"
+#include "shell/registry_entries.h"
+#include "shell/shortcuts.h"
 
 namespace {
 
@@ -49,6 +52,8 @@ bool IsInstallFolder(const String& folder) {
 void RemoveEmptyChain(String folder, int levels, bool stopAtInstallDir) {
     for (int i = 0; i < levels; ++i) {
         if (stopAtInstallDir && IsInstallFolder(folder)) return;
+        // A user's empty desktop or start menu is theirs, not the product's.
+        if (IsShortcutBaseFolder(folder)) return;
         if (!RemoveFolderIfEmpty(folder)) return;
         while (folder.EndsWith("\\")) folder.RemoveLast(1);
         String parent;
@@ -200,11 +205,13 @@ void FinalStepsOnSuccess(RegistryKey& key) {
 }
 
 void RunRemovalSteps(RegistryKey& key) {
-    // 1 file associations, 2 fonts: with the issues that install them.
+    RemoveAssociations();                // 1
+    // 2 fonts: with the issue that installs them.
     UninstallStatus(68);
     UninstallProgress(5);
     DeleteInstallLogStep();  // 3
-    // 4 shared files, 5 MSI packages, 6 taskbar pins: with their issues.
+    // 4 shared files, 5 MSI packages: with their issues.
+    UnpinTaskbarEntries(UninstallDataRecords().removals);  // 6
     UninstallProgress(10);
     RemoveFilesAndValuesStep();          // 7
     UninstallProgress(92);
@@ -217,7 +224,8 @@ void RunRemovalSteps(RegistryKey& key) {
     UninstallStatus(kRegistryStatusString);
     UninstallProgress(95);
     RemoveRegistryValuesStep();          // 12
-    // 13 product registry keys, 14 package registry entries: with their issues.
+    RemoveProductRegistryKeys(key);      // 13
+    RemoveRegistryEntries();             // 14
     UninstallProgress(96);
     // 15 firewall exceptions: with its issue.
     UninstallProgress(97);
