@@ -157,6 +157,9 @@ public:
     static bool DeleteValueForAllUsers(const wchar_t* subKey, const wchar_t* name,
                                        unsigned options = 0);
     static bool DeleteKeyForAllUsers(const wchar_t* subKey, unsigned options = 0);
+    // action(hive at HKEY_USERS\<sid>, context) for every user; true when
+    // every call returned true.
+    static bool ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context);
     static bool CreateKeyForAllUsers(const wchar_t* subKey, unsigned options = 0);
     static bool WriteValueForAllUsers(const wchar_t* subKey, const wchar_t* name, DWORD type,
                                       const void* data, int size, unsigned options = 0);

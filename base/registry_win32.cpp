@@ -790,29 +790,33 @@ private:
     bool loaded_ = false;
 };
 
-// Runs `action` on HKEY_USERS\<sid> for every profile: a loaded hive
-// directly, an unloaded one through BorrowedHive. Hives that open neither way
-// are skipped.
 template <typename Action>
 bool ForEveryUser(Action action) {
+    return RegistryKey::ForEachUserHive(
+        [](RegistryKey& hive, void* context) { return (*static_cast<Action*>(context))(hive); }, &action);
+}
+
+}  // namespace
+
+// A loaded hive directly, an unloaded one through BorrowedHive; hives that
+// open neither way are skipped.
+bool RegistryKey::ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context) {
     Vector<String> sids;
-    RegistryKey::UserHives(&sids);
+    UserHives(&sids);
     bool ok = true;
     for (int i = 0; i < sids.Count(); ++i) {
         RegistryKey hive;
         if (hive.Open(HKEY_USERS, sids[i].WStr(), kRegOpenOnly, kRegAccessChange)) {
-            if (!action(hive)) ok = false;
+            if (!action(hive, context)) ok = false;
             continue;
         }
         BorrowedHive borrowed(sids[i]);
         if (!hive.Open(HKEY_USERS, sids[i].WStr(), kRegOpenOnly, kRegAccessChange)) continue;
-        if (!action(hive)) ok = false;
-        hive.CloseAll();  // before the hive is unloaded
+        if (!action(hive, context)) ok = false;
+        hive.CloseAll();  // an open handle would keep the hive from unloading
     }
     return ok;
 }
-
-}  // namespace
 
 bool RegistryKey::CreateKeyForAllUsers(const wchar_t* subKey, unsigned options) {
     return ForEveryUser([&](RegistryKey& hive) {
