@@ -370,6 +370,10 @@ void AddUninstallerShortcutRequests() {
     }
 }
 
+bool HasShortcutRequests() {
+    return !CurrentInstallRun().shortcutRequests.IsEmpty() || !Settings().shortcuts.IsEmpty();
+}
+
 void CreateShortcuts() {
     if (HasProductFlag(pkg::kFlagLogInstalledFiles)) AppendLog("\r\n");
     const Vector<pkg::ShortcutRequest>& run = CurrentInstallRun().shortcutRequests;

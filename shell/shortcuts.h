@@ -13,6 +13,9 @@
 // Install.LOG request.
 void AddUninstallerShortcutRequests();
 
+// Requests of the run or of the package: step 18 runs only with some.
+bool HasShortcutRequests();
+
 // Step 18: every request in order, then the guarded root shortcut.
 void CreateShortcuts();
 
