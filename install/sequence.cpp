@@ -60,7 +60,7 @@ void RunInstallSequence() {
     SetProgressPercent(95);
     if (HasProductFlag(pkg::kFlagUninstaller)) WriteUninstallerIconFile();  // 17
     AddUninstallerShortcutRequests();    // 17
-    if (ShellStepRuns(pkg::kFlags2NoShortcutsOnRemovable) && HasShortcutRequests()) CreateShortcuts();  // 18
+    if (ShellStepRuns(pkg::kFlags2NoShortcutsOnRemovable)) CreateShortcuts();  // 18
     PinToTaskbar();                      // 19
     SetProgressPercent(97);
     SetProgressStatus(32);

@@ -370,15 +370,11 @@ void AddUninstallerShortcutRequests() {
     }
 }
 
-bool HasShortcutRequests() {
-    return !CurrentInstallRun().shortcutRequests.IsEmpty() || !Settings().shortcuts.IsEmpty();
-}
-
 void CreateShortcuts() {
-    if (HasProductFlag(pkg::kFlagLogInstalledFiles)) AppendLog("\r\n");
     const Vector<pkg::ShortcutRequest>& run = CurrentInstallRun().shortcutRequests;
-    for (int i = 0; i < run.Count(); ++i) CreateShortcut(run[i]);
     const Vector<pkg::ShortcutRequest>& package = Settings().shortcuts;
+    if ((!run.IsEmpty() || !package.IsEmpty()) && HasProductFlag(pkg::kFlagLogInstalledFiles)) AppendLog("\r\n");
+    for (int i = 0; i < run.Count(); ++i) CreateShortcut(run[i]);
     for (int i = 0; i < package.Count(); ++i) {
         pkg::ShortcutRequest request = package[i];
         request.expandTarget = true;

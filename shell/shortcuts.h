@@ -13,10 +13,8 @@
 // Install.LOG request.
 void AddUninstallerShortcutRequests();
 
-// Requests of the run or of the package: step 18 runs only with some.
-bool HasShortcutRequests();
-
-// Step 18: every request in order, then the guarded root shortcut.
+// Step 18: every request in order, then the guarded root shortcut (also
+// when there are no requests: a product may have only the root shortcut).
 void CreateShortcuts();
 
 // Step 19: the guarded taskbar pin (Windows 7 to 8.1 only).

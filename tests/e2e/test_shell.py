@@ -145,7 +145,8 @@ class ShellProductTest(unittest.TestCase):
             flags={"uninstaller_start_menu_shortcut": True, "log_start_menu_shortcut": True},
             extra_sections={"install": {"desktop_folder": "KH Folder",
                                         "desktop_icon": str(cls.work / "desktop.ico")},
-                            "uninstall": {"icon": str(cls.work / "uninstall.ico")}})
+                            "uninstall": {"icon": str(cls.work / "uninstall.ico")},
+                            "shortcuts": {"pin_command": '"%InstallDir%\\app.exe" --pinned'}})
 
     @classmethod
     def tearDownClass(cls):
@@ -259,6 +260,10 @@ class ShellProductTest(unittest.TestCase):
                 before = {key: prefix.registry(key, view) for key, view in ROUND_TRIP_KEYS}
                 log = self.install(prefix)
                 self.assertIn("Associated .khd with \"%InstallDir%\\app.exe\" \"%1\"", log)
+                # The system may refuse the pin; that is logged, nothing more.
+                self.assertRegex(log, r"Pin to taskbar\(C:\\KH Shell Demo\\app\.exe\): (OK|FAIL)\r\n")
+                self.assertNotIn("FAILURE SUMMARY", log)
+                self.assertFalse(prefix.exists(f"C:\\users\\{prefix.user}\\Temp\\{PRODUCT}.lnk"))
                 links = self.check_links(prefix)
                 self.check_registry(prefix)
                 self.check_associations(prefix)
@@ -320,6 +325,43 @@ class ShellBadInputTest(unittest.TestCase):
                 self.assertIsNone(prefix.registry("HKCR\\.khn"))
                 self.assertIsNone(prefix.registry("HKCR\\KH.Empty"))
                 self.assertIsNone(prefix.registry("HKCU\\Software\\KH Bad"))
+
+
+class ShellRemovableTargetTest(unittest.TestCase):
+    """A product installed onto a removable drive gets its root shortcut and
+    no taskbar pin; the same product on a fixed drive gets no root shortcut."""
+
+    def test_root_shortcut(self):
+        work = Path(tempfile.mkdtemp(prefix="kh-shell-removable-"))
+        self.addCleanup(shutil.rmtree, work, True)
+        (work / "app.exe").write_bytes(b"MZ")
+        installer = write_product(
+            work, "stick", files=[{"source": str(work / "app.exe")}],
+            extra_sections={"shortcuts": {"root_command": '"%InstallDir%\\app.exe" --from-stick',
+                                          "root_name": "Start <product>",
+                                          "pin_command": '"%InstallDir%\\app.exe"'}})
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                drive = prefix.host_path("C:\\").parent / "stick"
+                drive.mkdir()
+                (prefix.host_path("C:\\").parent / "dosdevices" / "r:").symlink_to(drive)
+                prefix.reg_add("HKLM\\Software\\Wine\\Drives", "r:", "floppy")
+                prefix.shutdown()  # the drive types are read when Wine starts
+                run = prefix.run(installs.installer_in(prefix, installer), '/a /d:"R:\\KH Shell Demo"', timeout=120)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                link = read_link(prefix.read_file("R:\\Start KH Shell Demo.lnk"))
+                self.assertEqual((link["target"], link["arguments"], link["working_folder"]),
+                                 ("R:\\KH Shell Demo\\app.exe", "--from-stick", "R:\\KH Shell Demo"))
+                log = prefix.read_text("R:\\KH Shell Demo\\uninstall\\Install.LOG")
+                self.assertIn("Root Shortcut(Start <product>) >>> R:\\Start KH Shell Demo.lnk", log)
+                self.assertNotIn("Pin to taskbar", log)
+                uninstall(self, prefix)
+                self.assertFalse(prefix.exists("R:\\Start KH Shell Demo.lnk"))
+
+                run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertFalse(prefix.exists("C:\\Start KH Shell Demo.lnk"))
+                self.assertIn("Pin to taskbar", prefix.read_text(UNINSTALL_DIR + "\\Install.LOG"))
 
 
 @unittest.skipUnless("win64" in ARCHS, "the 64-bit view exists only in a 64-bit prefix")
