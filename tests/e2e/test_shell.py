@@ -3,6 +3,7 @@ installation makes, read back from the .lnk files and the registry (never
 from our own log), and what the uninstallation leaves, which must be the
 machine as it was before, adopted and replaced associations included."""
 
+import re
 import shutil
 import tempfile
 import unittest
@@ -325,6 +326,30 @@ class ShellBadInputTest(unittest.TestCase):
                 self.assertIsNone(prefix.registry("HKCR\\.khn"))
                 self.assertIsNone(prefix.registry("HKCR\\KH.Empty"))
                 self.assertIsNone(prefix.registry("HKCU\\Software\\KH Bad"))
+
+
+class ShellOlderUninstallDataTest(unittest.TestCase):
+    """Uninstall.DAT of an installation that did not yet note which keys it
+    created: its association still comes out."""
+
+    def test_association_line_without_created_keys(self):
+        work = Path(tempfile.mkdtemp(prefix="kh-shell-old-"))
+        self.addCleanup(shutil.rmtree, work, True)
+        (work / "app.exe").write_bytes(b"MZ")
+        installer = write_product(work, "old", files=[{"source": str(work / "app.exe")}],
+                                  associations=[ASSOCIATIONS[0]])
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                data_path = prefix.host_path(UNINSTALL_DIR + "\\Uninstall.DAT")
+                data = data_path.read_bytes()
+                self.assertIn(b".khd~!~KH.Doc~!~open~!~app.exe~!~+", data)
+                data_path.write_bytes(re.sub(rb"(\.khd~!~KH\.Doc~!~open~!~app\.exe)~!~\+[a-z]*", rb"\1", data))
+                self.assertIsNotNone(prefix.registry("HKCR\\KH.Doc"))
+                uninstall(self, prefix)
+                self.assertIsNone(prefix.registry("HKCR\\.khd"))
+                self.assertIsNone(prefix.registry("HKCR\\KH.Doc"))
 
 
 class ShellRemovableTargetTest(unittest.TestCase):
