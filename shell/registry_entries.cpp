@@ -45,8 +45,10 @@ void AppendWideWithNul(String& bytes, const String& wide) {
     bytes.Append("\0\0", 2);
 }
 
+// ANSI, as the uninstall key's "ProductRegistry" keeps it for the uninstaller.
 String ProductKeyPath() {
-    String wide = Cp1252ToWide(Settings().productRegistryKey);
+    String wide;
+    Settings().productRegistryKey.ToWide(wide);
     wide.PrependW(L"Software\\");
     return wide;
 }

@@ -96,6 +96,15 @@ def write_product(work, name, extra_sections=None, files=None, shortcuts=(), reg
     return manifests.build(manifest, work / f"{name}.exe")
 
 
+def small_product(test, name, **product):
+    """An installer of app.exe alone plus the given lists, built in a folder
+    removed after the test."""
+    work = Path(tempfile.mkdtemp(prefix=f"kh-shell-{name}-"))
+    test.addCleanup(shutil.rmtree, work, True)
+    (work / "app.exe").write_bytes(b"MZ")
+    return write_product(work, name, files=[{"source": str(work / "app.exe")}], **product)
+
+
 def set_default(prefix, key, data):
     prefix.wine("reg", "add", key, "/ve", "/d", data, "/f", *(["/reg:64"] if prefix.arch == "win64" else []))
 
@@ -291,11 +300,8 @@ class ShellBadInputTest(unittest.TestCase):
     written outside its place."""
 
     def test_bad_input(self):
-        work = Path(tempfile.mkdtemp(prefix="kh-shell-bad-"))
-        self.addCleanup(shutil.rmtree, work, True)
-        (work / "app.exe").write_bytes(b"MZ")
-        installer = write_product(
-            work, "bad", files=[{"source": str(work / "app.exe")}],
+        installer = small_product(
+            self, "bad",
             shortcuts=[{"target": "%InstallDir%\\app.exe", "name": "..\\..\\Escaped", "start_menu": True},
                        {"target": "%InstallDir%\\app.exe", "name": "C:\\Escaped", "desktop": True},
                        {"target": "%InstallDir%\\app.exe", "name": "Fine", "start_menu": True}],
@@ -333,11 +339,7 @@ class ShellOlderUninstallDataTest(unittest.TestCase):
     created: its association still comes out."""
 
     def test_association_line_without_created_keys(self):
-        work = Path(tempfile.mkdtemp(prefix="kh-shell-old-"))
-        self.addCleanup(shutil.rmtree, work, True)
-        (work / "app.exe").write_bytes(b"MZ")
-        installer = write_product(work, "old", files=[{"source": str(work / "app.exe")}],
-                                  associations=[ASSOCIATIONS[0]])
+        installer = small_product(self, "old", associations=[ASSOCIATIONS[0]])
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
                 run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
@@ -357,11 +359,8 @@ class ShellRemovableTargetTest(unittest.TestCase):
     no taskbar pin; the same product on a fixed drive gets no root shortcut."""
 
     def test_root_shortcut(self):
-        work = Path(tempfile.mkdtemp(prefix="kh-shell-removable-"))
-        self.addCleanup(shutil.rmtree, work, True)
-        (work / "app.exe").write_bytes(b"MZ")
-        installer = write_product(
-            work, "stick", files=[{"source": str(work / "app.exe")}],
+        installer = small_product(
+            self, "stick",
             extra_sections={"shortcuts": {"root_command": '"%InstallDir%\\app.exe" --from-stick',
                                           "root_name": "Start <product>",
                                           "pin_command": '"%InstallDir%\\app.exe"'}})
@@ -392,11 +391,7 @@ class ShellRemovableTargetTest(unittest.TestCase):
 @unittest.skipUnless("win64" in ARCHS, "the 64-bit view exists only in a 64-bit prefix")
 class Shell64BitProductTest(unittest.TestCase):
     def test_entries_go_to_the_64_bit_view_and_come_out_again(self):
-        work = Path(tempfile.mkdtemp(prefix="kh-shell-64-"))
-        self.addCleanup(shutil.rmtree, work, True)
-        (work / "app.exe").write_bytes(b"MZ")
-        installer = write_product(work, "p64", files=[{"source": str(work / "app.exe")}],
-                                  extra_sections={"product": {"bitness": "64-bit"}},
+        installer = small_product(self, "p64", extra_sections={"product": {"bitness": "64-bit"}},
                                   registry=[{"key": "\\HKLM\\Software\\KH Shell Demo", "name": "V", "data": "64"}])
         with Prefix("win64") as prefix:
             run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
