@@ -75,6 +75,7 @@ bool SetExtension(Entry& e) {
         }
         if (!e.adopt) e.classSet = SaveAndSet(key, Wide(e.progId));
     }
+    if (e.progId.StartsWith("!")) e.progId = e.progId.Substr(1);
     if (!e.progId.IsEmpty() && (e.a.kind == kKindOpenWith || e.a.verb.EqualsI("open"))) {
         if (OpenNoting(key, L"OpenWithProgids", 'o', e.created)) {
             String name = Wide(e.progId);
@@ -123,7 +124,12 @@ void InstallAssociation(const pkg::FileAssociation& a) {
     if (!e.extension.StartsWith(".")) e.extension.Prepend(".");
     e.adopt = e.progId.IsEmpty() || e.progId.StartsWith("!");
     if (!SetExtension(e)) return;
-    if (e.progId.StartsWith("!")) e.progId = e.progId.Substr(1);
+    // "Open with" of an empty class names no class: nothing to write, and an
+    // empty name would be HKEY_CLASSES_ROOT itself.
+    if (e.progId.IsEmpty()) {
+        FailureSummary().AppendFormat("Failed to associate file type:  \"%s\".\r\n\r\n", e.extension.CStr());
+        return;
+    }
     SetClass(e);
     AssociationRecord& record = UninstallDataRecords().associations.AddNew();
     // The extension with its dot: the uninstaller opens the key by this name.

@@ -330,11 +330,19 @@ bool IsShortcutBaseFolder(const String& narrowFolder) {
         SpecialFolder::Startup,  SpecialFolder::CommonStartup, SpecialFolder::AppData,
         SpecialFolder::CommonAppData, SpecialFolder::Profile,
     };
-    String folder = Comparable(path::NarrowToWide(narrowFolder));
-    for (SpecialFolder base : kBases) {
-        String candidate = Comparable(FolderPath(base));
-        if (!candidate.IsEmpty() && folder.EqualsIW(candidate.WStr())) return true;
+    // Looked up once: the uninstaller asks for every folder it removes.
+    static Vector<String> bases;
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        for (SpecialFolder base : kBases) {
+            String folder = FolderPath(base);
+            if (!folder.IsEmpty()) bases.Add(Comparable(folder));
+        }
     }
+    String folder = Comparable(path::NarrowToWide(narrowFolder));
+    for (int i = 0; i < bases.Count(); ++i)
+        if (folder.EqualsIW(bases[i].WStr())) return true;
     return false;
 }
 

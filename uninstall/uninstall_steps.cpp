@@ -46,6 +46,13 @@ bool IsInstallFolder(const String& folder) {
     return Comparable(folder).EqualsIW(Comparable(Session().InstallDirA).WStr());
 }
 
+bool IsInsideInstallFolder(const String& path) {
+    const String& folder = gInstallFolder;
+    String own = path::NarrowToWide(path);
+    if (folder.IsEmpty() || own.WLen() <= folder.WLen() + 1 || own.AtW(folder.WLen()) != '\\') return false;
+    return own.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr());
+}
+
 // Removes folder when empty, then its parents, at most levels folders in
 // all; stops at the first that stays, at the installation folder when
 // stopAtInstallDir, or when there is no parent.
@@ -53,20 +60,13 @@ void RemoveEmptyChain(String folder, int levels, bool stopAtInstallDir) {
     for (int i = 0; i < levels; ++i) {
         if (stopAtInstallDir && IsInstallFolder(folder)) return;
         // A user's empty desktop or start menu is theirs, not the product's.
-        if (IsShortcutBaseFolder(folder)) return;
+        if (!IsInsideInstallFolder(folder) && IsShortcutBaseFolder(folder)) return;
         if (!RemoveFolderIfEmpty(folder)) return;
         while (folder.EndsWith("\\")) folder.RemoveLast(1);
         String parent;
         if (!path::Parent(folder, parent)) return;
         folder = parent;
     }
-}
-
-bool IsInsideInstallFolder(const String& path) {
-    const String& folder = gInstallFolder;
-    String own = path::NarrowToWide(path);
-    if (folder.IsEmpty() || own.WLen() <= folder.WLen() + 1 || own.AtW(folder.WLen()) != '\\') return false;
-    return own.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr());
 }
 
 // A rewritten Uninstall.DAT keeps only the files that could not be deleted,

@@ -309,9 +309,12 @@ class ShellBadInputTest(unittest.TestCase):
                       {"key": "\\hkau\\Software\\KH Bad", "name": "v", "data": "x"}],
             raw_registry="\\HKCU\\Software\\KH Bad,only,three\n",
             associations=[{"extension": "", "class": "KH.Empty", "command": "x"},
-                          {"extension": ".khn", "class": "", "command": "x"}])
+                          {"extension": ".khn", "class": "", "command": "x"},
+                          {"extension": ".khw", "class": "", "kind": "open-with", "icon": "app.exe",
+                           "command": "x"}])
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
+                set_default(prefix, "HKCR\\.khw", "Some.Class")
                 run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
                 self.assertEqual(run.exit_code, 1, run.dump())
                 prefix.shutdown()
@@ -321,7 +324,8 @@ class ShellBadInputTest(unittest.TestCase):
                              "Failed to create registry key: \\HKXX\\Software\\KH Bad",
                              "Failed to create registry key: \\hkau\\Software\\KH Bad",
                              "Illegal registry entry: \\HKCU\\Software\\KH Bad,only,three",
-                             'Association failed/key inaccessible:  ".khn".'):
+                             'Association failed/key inaccessible:  ".khn".',
+                             'Failed to associate file type:  ".khw".'):
                     self.assertIn(text, log)
                 user = f"C:\\users\\{prefix.user}"
                 programs = user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
@@ -331,6 +335,9 @@ class ShellBadInputTest(unittest.TestCase):
                     self.assertFalse(prefix.exists(path), path)
                 self.assertIsNone(prefix.registry("HKCR\\.khn"))
                 self.assertIsNone(prefix.registry("HKCR\\KH.Empty"))
+                # An empty class never stands for the root of the classes.
+                self.assertIsNone(prefix.registry("HKCR\\DefaultIcon"))
+                self.assertIsNone(prefix.reg_value("HKCR\\shell\\open\\command", ""))
                 self.assertIsNone(prefix.registry("HKCU\\Software\\KH Bad"))
 
 
