@@ -45,7 +45,8 @@ String LinkFilePath(const String& linkPath) {
 }
 
 bool MakeShellLink(const String& linkPath, const String& target, const String& arguments,
-                   const String& workingFolder, const String& icon, unsigned flags) {
+                   const String& workingFolder, const String& icon, unsigned flags,
+                   const String& description) {
     String path = LinkFilePath(linkPath);
     ComRef<IShellLinkW> link;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -58,6 +59,7 @@ bool MakeShellLink(const String& linkPath, const String& target, const String& a
     link.p->SetIconLocation(icon.IsEmpty() ? target.WStr() : icon.WStr(), 0);
     if (!arguments.IsEmpty()) link.p->SetArguments(arguments.WStr());
     link.p->SetShowCmd(ShowCommand(flags));
+    if (!description.IsEmpty()) link.p->SetDescription(description.WStr());
     String folder = WorkingFolder(workingFolder);
     if (!folder.IsEmpty()) link.p->SetWorkingDirectory(folder.WStr());
     dir::CreateForFileW(path);

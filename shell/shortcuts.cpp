@@ -115,7 +115,7 @@ enum class Place { kDesktop, kStartMenu, kStartup, kOther };
 bool Make(const Shortcut& s, const String& linkPath, unsigned flags, Place place) {
     String file = LinkFilePath(linkPath);
     if (!HasProductFlag(pkg::kFlagHideFileNames)) SetProgressStatusTextW(file);
-    if (!MakeShellLink(file, s.target, s.arguments, s.workingFolder, s.icon, flags)) {
+    if (!MakeShellLink(file, s.target, s.arguments, s.workingFolder, s.icon, flags, path::NameW(s.name))) {
         if (!s.request.uninstallerItem) AppendFailure(Narrow(file));
         return false;
     }
@@ -263,7 +263,7 @@ void MakeRootShortcut() {
     link.AppendW(L".lnk");
     String program, arguments;
     SplitCommand(command, program, arguments);
-    if (!MakeShellLink(link, program, arguments, InstallDirW(), String(), 0)) {
+    if (!MakeShellLink(link, program, arguments, InstallDirW(), String(), 0, name)) {
         AppendFailure(Narrow(link));
         return;
     }
@@ -289,7 +289,7 @@ void MakePin() {
     if (!AcceptName(name)) return;
     SetProgressStatusText(String("Pin to taskbar"));
     String link = LinkFilePath(path::JoinW(FolderPath(SpecialFolder::Temp), name));
-    if (!MakeShellLink(link, target, arguments, String(), String(), 0)) {
+    if (!MakeShellLink(link, target, arguments, String(), String(), 0, name)) {
         AppendFailure(Narrow(link));
         return;
     }

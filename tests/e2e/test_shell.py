@@ -206,9 +206,10 @@ class ShellProductTest(unittest.TestCase):
             with self.subTest(link=path):
                 self.assertTrue(prefix.exists(path), path)
                 link = read_link(prefix.read_file(path))
+                name = path.rsplit("\\", 1)[1][:-len(".lnk")]
                 self.assertEqual((link["target"].lower(), link["arguments"], link["working_folder"].lower(),
-                                  link["icon"].lower(), link["icon_index"], link["show"]),
-                                 (target.lower(), arguments, working.lower(), icon.lower(), 0, show))
+                                  link["icon"].lower(), link["icon_index"], link["show"], link["description"]),
+                                 (target.lower(), arguments, working.lower(), icon.lower(), 0, show, name))
         folder = desktop + "\\KH Folder"
         ini = prefix.read_text(folder + "\\Desktop.ini", encoding="utf-16" if prefix.read_file(
             folder + "\\Desktop.ini")[:2] == b"\xff\xfe" else "cp1252")
@@ -381,8 +382,9 @@ class ShellRemovableTargetTest(unittest.TestCase):
                 run = prefix.run(installs.installer_in(prefix, installer), '/a /d:"R:\\KH Shell Demo"', timeout=120)
                 self.assertEqual(run.exit_code, 1, run.dump())
                 link = read_link(prefix.read_file("R:\\Start KH Shell Demo.lnk"))
-                self.assertEqual((link["target"], link["arguments"], link["working_folder"]),
-                                 ("R:\\KH Shell Demo\\app.exe", "--from-stick", "R:\\KH Shell Demo"))
+                self.assertEqual((link["target"], link["arguments"], link["working_folder"], link["description"]),
+                                 ("R:\\KH Shell Demo\\app.exe", "--from-stick", "R:\\KH Shell Demo",
+                                  "Start KH Shell Demo"))
                 log = prefix.read_text("R:\\KH Shell Demo\\uninstall\\Install.LOG")
                 self.assertIn("Root Shortcut(Start <product>) >>> R:\\Start KH Shell Demo.lnk", log)
                 self.assertNotIn("Pin to taskbar", log)
