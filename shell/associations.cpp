@@ -248,10 +248,11 @@ void InstallAssociations() {
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
-void RemoveAssociations() {
+bool RemoveAssociations() {
     const Vector<AssociationRecord>& records = UninstallDataRecords().associations;
-    if (records.IsEmpty()) return;
+    if (records.IsEmpty()) return false;
     for (int i = 0; i < records.Count(); ++i)
         if (!records[i].extension.IsEmpty() && !records[i].progId.IsEmpty()) RemoveAssociation(records[i]);
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return true;
 }

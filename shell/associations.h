@@ -25,5 +25,6 @@ String AssociationBackupName();
 // its own text and the remaining entries are skipped).
 void InstallAssociations();
 
-// Removal step: every [Associations] record in file order.
-void RemoveAssociations();
+// Removal step: every [Associations] record in file order; false when there
+// were none.
+bool RemoveAssociations();

@@ -26,6 +26,7 @@ constexpr int kMaxStartMenuLevels = 20;
 constexpr int kRemovalFolderBuckets = 40;
 constexpr int kFileDeletionPrefixString = 58;
 constexpr int kRegistryStatusString = 69;
+constexpr int kAssociationStatusString = 70;
 
 pkg::PackageSettings& Settings() { return Session().installer.settings; }
 
@@ -205,7 +206,9 @@ void FinalStepsOnSuccess(RegistryKey& key) {
 }
 
 void RunRemovalSteps(RegistryKey& key) {
-    RemoveAssociations();                // 1
+    UninstallStatus(kAssociationStatusString);
+    UninstallProgress(1);
+    if (RemoveAssociations()) PaceStep(600);  // 1
     // 2 fonts: with the issue that installs them.
     UninstallStatus(68);
     UninstallProgress(5);
