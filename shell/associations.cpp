@@ -3,12 +3,14 @@
 #include <shlobj.h>
 
 #include "base/crash_guard.h"
+#include "base/file.h"
 #include "base/path.h"
 #include "base/registry.h"
 #include "package/session_folder_variables.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
 #include "records/uninstall_data.h"
+#include "records/uninstall_data_text.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ String Wide(const String& ansi) {
 }
 
 String BackupNameW() { return Wide(AssociationBackupName()); }
+
+bool Created(const AssociationRecord& r, char letter) { return r.created.FindChar(letter) >= 0; }
 
 // Keeps a different, non-empty current default in the backup value, then
 // writes the new one.
@@ -116,7 +120,32 @@ void SetClass(Entry& e) {
     e.commandWritten = SaveAndSet(key, Wide(command));
 }
 
-void InstallAssociation(const pkg::FileAssociation& a) {
+// The [Associations] of an earlier installation into the same folder, which
+// this run's Uninstall.DAT replaces: a reinstallation finds the keys the
+// first one created already there, and must not forget that they are ours.
+Vector<AssociationRecord> EarlierRecords() {
+    UninstallDataContent earlier;
+    File file;
+    String bytes;
+    if (file.Open(UninstallDataPath(), kOpenExisting | kOpenNoWrite | kOpenShareRead) == 0 && file.ReadAll(bytes))
+        ParseUninstallData(bytes, earlier);
+    return static_cast<Vector<AssociationRecord>&&>(earlier.associations);
+}
+
+void MergeEarlier(AssociationRecord& record, const Vector<AssociationRecord>& earlier) {
+    for (int i = 0; i < earlier.Count(); ++i) {
+        const AssociationRecord& e = earlier[i];
+        if (!e.extension.EqualsI(record.extension.CStr()) || !e.progId.EqualsI(record.progId.CStr()) ||
+            !e.verb.EqualsI(record.verb.CStr()))
+            continue;
+        // An older line does not say; neither can this one then.
+        if (!e.createdKnown) record.createdKnown = false;
+        for (int k = 0; k < e.created.Len(); ++k)
+            if (!Created(record, e.created.At(k))) record.created.AppendChar(e.created.At(k));
+    }
+}
+
+void InstallAssociation(const pkg::FileAssociation& a, const Vector<AssociationRecord>& earlier) {
     if (a.extension.IsEmpty()) return;
     const pkg::PackageSettings& s = Settings();
     if (!a.language.IsEmpty() && !a.language.EqualsIW(s.strings.LanguageName(s.languageIndex).WStr())) return;
@@ -139,6 +168,7 @@ void InstallAssociation(const pkg::FileAssociation& a) {
     record.icon = a.icon;
     record.createdKnown = true;
     record.created = e.created;
+    MergeEarlier(record, earlier);
     if (!e.commandWritten)
         FailureSummary().AppendFormat("Failed to associate file type:  \"%s\".\r\n\r\n", e.extension.CStr());
     else if (e.classSet)
@@ -146,8 +176,6 @@ void InstallAssociation(const pkg::FileAssociation& a) {
 }
 
 // ---- removal ----
-
-bool Created(const AssociationRecord& r, char letter) { return r.created.FindChar(letter) >= 0; }
 
 // The backup back into the default value; false when there was none.
 bool RestoreDefault(RegistryKey& key) {
@@ -241,8 +269,9 @@ String AssociationBackupName() {
 void InstallAssociations() {
     const Vector<pkg::FileAssociation>& list = Settings().associations;
     if (list.IsEmpty()) return;
+    Vector<AssociationRecord> earlier = EarlierRecords();
     bool finished = CrashGuarded([&] {
-        for (int i = 0; i < list.Count(); ++i) InstallAssociation(list[i]);
+        for (int i = 0; i < list.Count(); ++i) InstallAssociation(list[i], earlier);
     });
     if (!finished) FailureSummary().Append("Crashed while installing associations.\r\n");
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);

@@ -342,6 +342,28 @@ class ShellBadInputTest(unittest.TestCase):
                 self.assertIsNone(prefix.registry("HKCU\\Software\\KH Bad"))
 
 
+class ShellReinstallTest(unittest.TestCase):
+    """Installed twice, then removed: the second installation finds the keys
+    of the first and must still take them away, and leave the backups of
+    the other product's values as the first one took them."""
+
+    def test_reinstall_then_uninstall(self):
+        installer = small_product(self, "again", associations=ASSOCIATIONS)
+        keys = [(k, v) for k, v in ROUND_TRIP_KEYS if k.startswith("HKCR")]
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                for key, values in OTHER.items():
+                    set_default(prefix, key, values[""])
+                before = {key: prefix.registry(key, view) for key, view in keys}
+                for _ in range(2):
+                    run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(prefix.reg_value("HKCR\\.kho", BACKUP), ("REG_SZ", "Other.Doc"))
+                uninstall(self, prefix)
+                for key, view in keys:
+                    self.assertEqual(prefix.registry(key, view), before[key], key)
+
+
 class ShellOlderUninstallDataTest(unittest.TestCase):
     """Uninstall.DAT of an installation that did not yet note which keys it
     created: its association still comes out."""
