@@ -90,11 +90,17 @@ bool SetExtension(Entry& e) {
     return true;
 }
 
+// Folder variables are expanded in UTF-16, so that an installation folder
+// outside ASCII arrives whole.
+String Expanded(String wide) {
+    SessionFolderVariables().ExpandW(wide);
+    return wide;
+}
+
 String IconPath(const String& icon) {
-    String path = icon;
-    SessionFolderVariables().Expand(path);
-    if (!path::IsAbsolute(path)) path = path::Join(InstallDirA(), path);
-    return path::NarrowToWide(path);
+    String path = Expanded(path::NarrowToWide(icon));
+    if (!path::IsAbsoluteW(path)) path = path::JoinW(InstallDirW(), path);
+    return path;
 }
 
 void SetClass(Entry& e) {
@@ -115,9 +121,7 @@ void SetClass(Entry& e) {
     // menu text back.
     SaveAndSet(key, Wide(e.a.verbLabel));
     if (!OpenNoting(key, L"command", 'm', e.created)) return;
-    String command = e.a.command;
-    SessionFolderVariables().Expand(command);
-    e.commandWritten = SaveAndSet(key, Wide(command));
+    e.commandWritten = SaveAndSet(key, Expanded(Wide(e.a.command)));
 }
 
 // The [Associations] of an earlier installation into the same folder, which

@@ -23,9 +23,12 @@ String Cp1252ToWide(const String& text) {
     return wide;
 }
 
-String ExpandedToWide(String text) {
-    SessionFolderVariables().Expand(text);
-    return Cp1252ToWide(text);
+// Expanded in UTF-16: the narrow form of a path outside ASCII is "|" and
+// UTF-8, which would not survive the code-page conversion.
+String ExpandedToWide(const String& text) {
+    String wide = Cp1252ToWide(text);
+    SessionFolderVariables().ExpandW(wide);
+    return wide;
 }
 
 int64_t DecimalOf(const String& text) {

@@ -79,16 +79,18 @@ void TakeTargetFromArguments(Shortcut& s) {
 
 Shortcut Prepare(const pkg::ShortcutRequest& r) {
     Shortcut s(r);
+    // Expanded in UTF-16: a folder outside ASCII has a narrow form ("|" and
+    // UTF-8) that must not end up inside a longer text.
     FolderVariables variables = SessionFolderVariables();
-    String arguments = r.arguments, working = r.workingFolder, target = r.target;
-    variables.Expand(arguments);
-    variables.Expand(working);
-    s.arguments = path::NarrowToWide(arguments);
-    s.workingFolder = Unquoted(path::NarrowToWide(working));
+    r.arguments.ToWide(s.arguments);
+    variables.ExpandW(s.arguments);
+    s.workingFolder = path::NarrowToWide(r.workingFolder);
+    variables.ExpandW(s.workingFolder);
+    s.workingFolder = Unquoted(s.workingFolder);
     if (s.workingFolder.IsEmpty() || !(file::AttributesW(s.workingFolder) != kInvalidAttributes &&
                                        (file::AttributesW(s.workingFolder) & FILE_ATTRIBUTE_DIRECTORY)))
         s.workingFolder = InstallDirW();
-    s.target = path::NarrowToWide(target);
+    s.target = path::NarrowToWide(r.target);
     TakeTargetFromArguments(s);
     if (r.expandTarget) variables.ExpandW(s.target);
     if (s.target.FindCharW(':') < 0) s.target = path::JoinW(InstallDirW(), s.target);

@@ -41,6 +41,11 @@ TEST(RegistryValueData, EachTypeBecomesItsBytes) {
         RegistryValueData(c.type, String(c.text), bytes);
         EXPECT_TRUE(bytes.Equals(c.expected)) << c.type << " " << c.text;
     }
+    // A folder outside ASCII (narrow form "|" + UTF-8) arrives whole.
+    SetInstallDir(String("|C:\\Pr\xc3\xb6" "d"));
+    String bytes;
+    RegistryValueData(REG_SZ, String("%InstallDir%\\data"), bytes);
+    EXPECT_TRUE(bytes.Equals(WideZ(L"C:\\Pr\u00f6d\\data")));
 }
 
 TEST(RegistryEntryRecords, LinesFieldsAndTheEveryUserRoot) {
