@@ -71,6 +71,13 @@ bool MakeShellLink(const String& linkPath, const String& target, const String& a
 }
 
 bool ShellVerb(const String& path, const wchar_t* verb) {
-    HINSTANCE result = ShellExecuteW(nullptr, verb, path.WStr(), nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    // The extended call leaves the reason of a refusal as the last error and
+    // shows no error box of its own.
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = verb;
+    info.lpFile = path.WStr();
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
 }
