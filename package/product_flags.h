@@ -32,6 +32,7 @@ constexpr uint32_t kFlags2ShowCompleteMessage = 0x40000;
 // --- ProductFlags (settings field 1) -------------------------------------
 constexpr uint64_t kFlagMustUninstallOlder = 0x0000000000000001ull;
 constexpr uint64_t kFlagUninstaller = 0x0000000000000004ull;
+constexpr uint64_t kFlagAskBeforeFontRemoval = 0x0000000000000010ull;
 constexpr uint64_t kFlagCompressedData = 0x0000000000000020ull;
 constexpr uint64_t kFlagAlwaysWriteLog = 0x0000000000000040ull;
 constexpr uint64_t kFlagChooseDirPage = 0x0000000000000080ull;
@@ -43,6 +44,7 @@ constexpr uint64_t kFlagAddToSearchPath = 0x0000000000001000ull;  // the install
 constexpr uint64_t kFlagRestartRequired = 0x0000000000004000ull;
 constexpr uint64_t kFlagBackgroundBitmap = 0x0000000000008000ull;  // a background picture is kept in the uninstall folder
 constexpr uint64_t kFlagMasterProduct = 0x0000000000010000ull;
+constexpr uint64_t kFlagAskBeforeSharedRemoval = 0x0000000000020000ull;
 constexpr uint64_t kFlagVerifyWrittenFiles = 0x0000000000040000ull;
 constexpr uint64_t kFlagClearBlockingAttributes = 0x0000000000080000ull;
 constexpr uint64_t kFlagLogInstalledFiles = 0x0000000000100000ull;

@@ -1,0 +1,85 @@
+#include "system/component_code.h"
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include "base/dll.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "base/process.h"
+
+namespace {
+
+typedef HRESULT(STDAPICALLTYPE* ServerEntry)();
+typedef HRESULT(STDAPICALLTYPE* LoadTypeLibFn)(LPCOLESTR, ITypeLib**);
+typedef HRESULT(STDAPICALLTYPE* RegisterTypeLibFn)(ITypeLib*, LPCOLESTR, LPCOLESTR);
+typedef HRESULT(STDAPICALLTYPE* UnRegisterTypeLibFn)(REFGUID, WORD, WORD, LCID, SYSKIND);
+
+// regsvr32 by its full System32 path: a bare name would be looked for in
+// the installer's own folder first, and that is often Downloads.
+uint32_t RunRegsvr32(const String& pathW, bool unregister) {
+    String system = FolderPath(SpecialFolder::System);
+    String command;
+    command.AssignW(L"\"");
+    command.Append(path::JoinW(system, String(WSTR("regsvr32.exe"))));
+    command.AppendW(unregister ? L"\" /s /u \"" : L"\" /s \"");
+    command.Append(pathW);
+    command.AppendW(L"\"");
+    return RunProgram((const wchar_t*)command.WStr(), kRunWait | kRunHidden | kRunPumpMessages,
+                      (const wchar_t*)system.WStr());
+}
+
+// The server's own entry point, in this process; its dependencies are
+// looked for beside it.
+bool CallServerEntry(const String& pathW, const char* entry) {
+    HMODULE module = LoadLibraryExW((const wchar_t*)pathW.WStr(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) return false;
+    ServerEntry fn = reinterpret_cast<ServerEntry>(reinterpret_cast<void*>(GetProcAddress(module, entry)));
+    if (fn) fn();  // its answer is not trusted either way: regsvr32 already failed
+    FreeLibrary(module);
+    return fn != nullptr;
+}
+
+uint32_t RunServerRegistration(const String& pathW, bool unregister) {
+    uint32_t result = RunRegsvr32(pathW, unregister);
+    if (result != 0 && CallServerEntry(pathW, unregister ? "DllUnregisterServer" : "DllRegisterServer")) result = 0;
+    return result;
+}
+
+HRESULT LoadLibraryFile(const String& pathW, ITypeLib** library) {
+    auto load = SystemFunction<LoadTypeLibFn>(L"oleaut32.dll", "LoadTypeLib");
+    if (!load) return HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
+    return load((LPCOLESTR)pathW.WStr(), library);
+}
+
+}  // namespace
+
+uint32_t RegisterComServer(const String& pathW) { return RunServerRegistration(pathW, false); }
+uint32_t UnregisterComServer(const String& pathW) { return RunServerRegistration(pathW, true); }
+
+long RegisterTypeLibrary(const String& pathW) {
+    auto registerLib = SystemFunction<RegisterTypeLibFn>(L"oleaut32.dll", "RegisterTypeLib");
+    if (!registerLib) return HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
+    ITypeLib* library = nullptr;
+    HRESULT hr = LoadLibraryFile(pathW, &library);
+    if (FAILED(hr)) return hr;
+    hr = registerLib(library, (LPCOLESTR)pathW.WStr(), nullptr);
+    library->Release();
+    return hr;
+}
+
+long UnregisterTypeLibrary(const String& pathW) {
+    auto unregisterLib = SystemFunction<UnRegisterTypeLibFn>(L"oleaut32.dll", "UnRegisterTypeLib");
+    if (!unregisterLib) return HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
+    ITypeLib* library = nullptr;
+    HRESULT hr = LoadLibraryFile(pathW, &library);
+    if (FAILED(hr)) return hr;
+    TLIBATTR* attr = nullptr;
+    hr = library->GetLibAttr(&attr);
+    if (SUCCEEDED(hr)) {
+        hr = unregisterLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+        library->ReleaseTLibAttr(attr);
+    }
+    library->Release();
+    return hr;
+}

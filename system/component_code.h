@@ -1,0 +1,22 @@
+#pragma once
+
+// Registration code that lives in the components themselves: COM servers
+// register through regsvr32 first and, when that fails, in this process
+// through their own entry points; type libraries through the system's
+// automation library. Both directions, for the installation and for the
+// removal of a shared file whose last user is gone.
+
+#include <cstdint>
+
+#include "base/fr_core.h"
+
+// COM server at pathW (UTF-16): 0 when registered (regsvr32's exit code 0,
+// or the server's own DllRegisterServer was called), else regsvr32's result.
+// Not guarded: the caller decides what a crash inside means.
+uint32_t RegisterComServer(const String& pathW);
+// The same with /u and DllUnregisterServer.
+uint32_t UnregisterComServer(const String& pathW);
+
+// S_OK or the failing HRESULT.
+long RegisterTypeLibrary(const String& pathW);
+long UnregisterTypeLibrary(const String& pathW);
