@@ -28,7 +28,6 @@ COM_SERVER = SYSTEM + "\\com_server.dll"
 TYPE_LIBRARY = SYSTEM + "\\type_library.tlb"
 CLASS_KEY = "HKCR\\CLSID\\{3F6A1C20-8B4D-4E2A-9C71-5D0E2B7A4F13}"
 TYPELIB_KEY = "HKCR\\TypeLib\\{5D8C2A41-7E3B-4F60-9B1A-3C2E4D5F6A70}"
-MSI_FILE = "C:\\Program Files\\Keelhold Test Runtime\\runtime.txt"
 MSI_PRODUCT_KEY = ("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                    "{8E2B4C61-1A3F-4D57-B9E0-6C7D8A9B0C12}")
 SHARED_DLLS = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"
@@ -77,6 +76,15 @@ def windows_keys(prefix):
 def shared_count(prefix, path):
     value = prefix.reg_value(SHARED_DLLS, path, view=VIEW)
     return value[1] if value else None
+
+
+def on_disk(prefix, path):
+    """Where a path that the 32-bit installer names is: System32 and
+    Program Files are the 32-bit folders in a 64-bit prefix."""
+    if prefix.arch == "win64":
+        path = path.replace(SYSTEM, "C:\\windows\\syswow64").replace("C:\\Program Files\\",
+                                                                      "C:\\Program Files (x86)\\")
+    return path
 
 
 def search_path(prefix):
@@ -148,10 +156,11 @@ class ComponentsTest(unittest.TestCase):
                 self.assertEqual(shared_count(prefix, permanent), 1)
                 self.assertIsNotNone(prefix.registry(CLASS_KEY, view=VIEW))
                 self.assertIsNotNone(prefix.registry(TYPELIB_KEY, view=VIEW))
-                self.assertTrue(prefix.exists(MSI_FILE))
+                msi_file = on_disk(prefix, "C:\\Program Files\\Keelhold Test Runtime\\runtime.txt")
+                self.assertTrue(prefix.exists(msi_file))
                 self.assertIsNotNone(prefix.registry(MSI_PRODUCT_KEY, view=VIEW))
                 inf = prefix.read_text(self.first.dir + "\\Uninstall.DAT").split("[INF]\r\n")[1].split("\r\n")[0]
-                self.assertTrue(prefix.exists(inf), inf)
+                self.assertTrue(prefix.exists(on_disk(prefix, inf)), inf)
                 self.assertEqual(prefix.reg_value(CPLS, APPLET_LABEL, view=VIEW)[1],
                                  self.first.dir + "\\applet.cpl")
                 self.assertEqual(prefix.reg_value(FONTS_KEY, FONT_LABEL, view=VIEW)[1], "DejaVuSans.ttf")
@@ -170,17 +179,17 @@ class ComponentsTest(unittest.TestCase):
                 self.first.uninstall(self, prefix)
                 self.assertEqual(shared_count(prefix, COM_SERVER), 1)
                 self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 1)
-                self.assertTrue(prefix.exists(COM_SERVER))
-                self.assertTrue(prefix.exists(TYPE_LIBRARY))
+                self.assertTrue(prefix.exists(on_disk(prefix, COM_SERVER)))
+                self.assertTrue(prefix.exists(on_disk(prefix, TYPE_LIBRARY)))
                 self.assertIsNotNone(prefix.registry(CLASS_KEY, view=VIEW))
                 self.assertIsNotNone(prefix.registry(TYPELIB_KEY, view=VIEW))
                 # Permanent: the count reaches 0 and the file stays.
                 self.assertEqual(shared_count(prefix, permanent), 0)
-                self.assertTrue(prefix.exists(permanent))
+                self.assertTrue(prefix.exists(on_disk(prefix, permanent)))
                 # Everything else of the first product is gone.
-                self.assertFalse(prefix.exists(MSI_FILE))
+                self.assertFalse(prefix.exists(msi_file))
                 self.assertIsNone(prefix.registry(MSI_PRODUCT_KEY, view=VIEW))
-                self.assertFalse(prefix.exists(inf), inf)
+                self.assertFalse(prefix.exists(on_disk(prefix, inf)), inf)
                 self.assertIsNone(prefix.reg_value(CPLS, APPLET_LABEL, view=VIEW))
                 self.assertIsNone(prefix.reg_value(FONTS_KEY, FONT_LABEL, view=VIEW))
                 self.assertFalse(prefix.exists("C:\\windows\\Fonts\\DejaVuSans.ttf"))
@@ -191,14 +200,14 @@ class ComponentsTest(unittest.TestCase):
                 self.second.uninstall(self, prefix)
                 self.assertEqual(shared_count(prefix, COM_SERVER), 0)
                 self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 0)
-                self.assertFalse(prefix.exists(COM_SERVER))
-                self.assertFalse(prefix.exists(TYPE_LIBRARY))
+                self.assertFalse(prefix.exists(on_disk(prefix, COM_SERVER)))
+                self.assertFalse(prefix.exists(on_disk(prefix, TYPE_LIBRARY)))
                 self.assertIsNone(prefix.registry(CLASS_KEY, view=VIEW))
                 self.assertIsNone(prefix.registry(TYPELIB_KEY, view=VIEW))
 
     def check_firewall(self, added, removed):
         """The probe's view after the installation and after the removal."""
-        names = dict(re.findall(r"^(app \S+|port \d+ \d+) 0x\w+ ?(.*)$", added, re.M))
+        names = dict(re.findall(r"^(app .+?|port \d+ \d+) 0x\w+ ?(.*)$", added, re.M))
         if not any(names.values()):
             # Wine's firewall is a stub: it accepts every call, keeps nothing
             # and answers every query with an empty exception. What is left
@@ -212,7 +221,7 @@ class ComponentsTest(unittest.TestCase):
         self.assertEqual(names["port 47001 17"], "Keelhold Port")
         self.assertEqual(names["port 47002 6"], "Kept Port")
         # Removed again, except the permanent one.
-        gone = dict(re.findall(r"^(app \S+|port \d+ \d+) 0x(\w+)", removed, re.M))
+        gone = dict(re.findall(r"^(app .+?|port \d+ \d+) 0x(\w+)", removed, re.M))
         self.assertNotEqual(gone[f"app {self.first.dir}\\tool.exe"], "00000000")
         self.assertNotEqual(gone["port 47001 6"], "00000000")
         self.assertNotEqual(gone["port 47001 17"], "00000000")
