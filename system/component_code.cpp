@@ -46,10 +46,16 @@ uint32_t RunServerRegistration(const String& pathW, bool unregister) {
     return result;
 }
 
-HRESULT LoadLibraryFile(const String& pathW, ITypeLib** library) {
+// f(library) on the type library in the file, then released.
+template <typename F> HRESULT WithTypeLibrary(const String& pathW, F f) {
     auto load = SystemFunction<LoadTypeLibFn>(L"oleaut32.dll", "LoadTypeLib");
     if (!load) return HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
-    return load((LPCOLESTR)pathW.WStr(), library);
+    ITypeLib* library = nullptr;
+    HRESULT hr = load((LPCOLESTR)pathW.WStr(), &library);
+    if (FAILED(hr)) return hr;
+    hr = f(library);
+    library->Release();
+    return hr;
 }
 
 }  // namespace
@@ -60,26 +66,20 @@ uint32_t UnregisterComServer(const String& pathW) { return RunServerRegistration
 long RegisterTypeLibrary(const String& pathW) {
     auto registerLib = SystemFunction<RegisterTypeLibFn>(L"oleaut32.dll", "RegisterTypeLib");
     if (!registerLib) return HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
-    ITypeLib* library = nullptr;
-    HRESULT hr = LoadLibraryFile(pathW, &library);
-    if (FAILED(hr)) return hr;
-    hr = registerLib(library, (LPCOLESTR)pathW.WStr(), nullptr);
-    library->Release();
-    return hr;
+    return WithTypeLibrary(pathW, [&](ITypeLib* library) {
+        return registerLib(library, (LPCOLESTR)pathW.WStr(), nullptr);
+    });
 }
 
 long UnregisterTypeLibrary(const String& pathW) {
     auto unregisterLib = SystemFunction<UnRegisterTypeLibFn>(L"oleaut32.dll", "UnRegisterTypeLib");
     if (!unregisterLib) return HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
-    ITypeLib* library = nullptr;
-    HRESULT hr = LoadLibraryFile(pathW, &library);
-    if (FAILED(hr)) return hr;
-    TLIBATTR* attr = nullptr;
-    hr = library->GetLibAttr(&attr);
-    if (SUCCEEDED(hr)) {
+    return WithTypeLibrary(pathW, [&](ITypeLib* library) {
+        TLIBATTR* attr = nullptr;
+        HRESULT hr = library->GetLibAttr(&attr);
+        if (FAILED(hr)) return hr;
         hr = unregisterLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
         library->ReleaseTLibAttr(attr);
-    }
-    library->Release();
-    return hr;
+        return hr;
+    });
 }

@@ -15,38 +15,39 @@ void NoteCrash(const char* what, const String& path) {
     FailureSummary().AppendList("Crashed while registering ", what, " ", path::Name(path).CStr(), "\r\n", nullptr);
 }
 
-}  // namespace
-
-void RegisterComServers() {
-    const Vector<String>& files = CurrentInstallRun().comFiles;
+// Each file under its own guard; outcome gives the end of its log line.
+template <typename F> void RegisterEach(const Vector<String>& files, const char* logFormat, const char* what,
+                                        F outcome) {
     for (int i = 0; i < files.Count(); ++i) {
         const String& path = files[i];
-        String pathW = path::NarrowToWide(path);
-        AppendLogFormat("Registering COM File \"%s\"...", path.CStr());
+        String pathW = path::NarrowToWide(path), end;
+        AppendLogFormat(logFormat, path.CStr());
         ShowComponentStatus(pathW);
-        uint32_t result = 0;
-        if (!CrashGuarded([&] { result = RegisterComServer(pathW); })) {
-            NoteCrash("COM file", path);
+        if (!CrashGuarded([&] { end = outcome(pathW); })) {
+            NoteCrash(what, path);
             continue;
         }
-        if (result == 0) AppendLog("OK\r\n");
-        else AppendLogFormat("FAILED, code %d\r\n", int(result));
+        AppendLog(end);
     }
 }
 
+}  // namespace
+
+void RegisterComServers() {
+    RegisterEach(CurrentInstallRun().comFiles, "Registering COM File \"%s\"...", "COM file", [](const String& pathW) {
+        uint32_t result = RegisterComServer(pathW);
+        String end("OK\r\n");
+        if (result != 0) end.Format("FAILED, code %d\r\n", int(result));
+        return end;
+    });
+}
+
 void RegisterTypeLibraries() {
-    const Vector<String>& files = CurrentInstallRun().typeLibraries;
-    for (int i = 0; i < files.Count(); ++i) {
-        const String& path = files[i];
-        String pathW = path::NarrowToWide(path);
-        AppendLogFormat("Registering Type Library \"%s\"...", path.CStr());
-        ShowComponentStatus(pathW);
-        long hr = 0;
-        if (!CrashGuarded([&] { hr = RegisterTypeLibrary(pathW); })) {
-            NoteCrash("TLB file", path);
-            continue;
-        }
-        if (hr >= 0) AppendLog("OK\r\n");
-        else AppendLogConcat("FAILED\r\n", HResultTextA(hr).CStr(), "\r\n", nullptr);
-    }
+    RegisterEach(CurrentInstallRun().typeLibraries, "Registering Type Library \"%s\"...", "TLB file",
+                 [](const String& pathW) {
+                     long hr = RegisterTypeLibrary(pathW);
+                     String end("OK\r\n");
+                     if (hr < 0) end.Format("FAILED\r\n%s\r\n", HResultTextA(hr).CStr());
+                     return end;
+                 });
 }
