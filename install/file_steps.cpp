@@ -1,7 +1,5 @@
 #include "install/file_steps.h"
 
-#include <windows.h>
-
 #include "files/file_kinds.h"
 #include "files/install_file.h"
 #include "package/install_run.h"
@@ -15,14 +13,15 @@ namespace {
 
 constexpr int kFirstFilePercent = 28;
 constexpr int kFilePercentSpan = 62;
-constexpr UINT kFontChangeTimeoutMs = 1000;
 
 // Fonts, MSI packages and applets are made known to the system right after
 // their file is written, while the file list still runs.
 void RegisterWrittenComponent(const pkg::FileRecord& record, const String& path) {
     switch (record.kind) {
         case kKindFont: RegisterFont(record.label, record.name, path); break;
-        case kKindMsi: InstallMsiPackage(path, record.uiLevel, record.flags); break;
+        case kKindMsi:
+            InstallMsiPackage(path, record.uiLevel, (record.flags & kFileRemoveMsiAtUninstall) != 0);
+            break;
         case kKindControlPanel: RegisterControlPanelApplet(path, record.label); break;
         default: break;
     }
@@ -58,6 +57,5 @@ void InstallPackageFiles() {
 }
 
 void NotifyFontChange() {
-    if (!CurrentInstallRun().fontAdded) return;
-    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, kFontChangeTimeoutMs, nullptr);
+    if (CurrentInstallRun().fontAdded) BroadcastFontChange();
 }

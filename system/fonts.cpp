@@ -70,5 +70,9 @@ void RemoveProductFontsStep(RegistryKey& uninstallKey) {
         changed = true;
     }
     uninstallKey.DeleteValue(L"ProductFonts");
-    if (changed) SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, kFontChangeTimeoutMs, nullptr);
+    if (changed) BroadcastFontChange();
+}
+
+void BroadcastFontChange() {
+    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, kFontChangeTimeoutMs, nullptr);
 }

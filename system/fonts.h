@@ -13,3 +13,7 @@ class RegistryKey;
 void RegisterFont(const String& label, const String& name, const String& path);
 
 void RemoveProductFontsStep(RegistryKey& uninstallKey);
+
+// Tells running programs that the font table changed (a program that hangs
+// does not hold the installation up).
+void BroadcastFontChange();

@@ -17,7 +17,6 @@ namespace {
 typedef INSTALLUILEVEL(WINAPI* SetInternalUiFn)(INSTALLUILEVEL, HWND*);
 typedef UINT(WINAPI* InstallProductFn)(LPCWSTR, LPCWSTR);
 
-constexpr unsigned kRemoveAtUninstall = 0x80;
 constexpr uint32_t kMsiCrashed = ERROR_INSTALL_SERVICE_FAILURE;  // 1064
 
 }  // namespace
@@ -39,7 +38,7 @@ uint32_t RunMsiInstall(const String& pathW, int uiLevel, const wchar_t* properti
     return result;
 }
 
-void InstallMsiPackage(const String& path, int uiLevel, unsigned flags) {
+void InstallMsiPackage(const String& path, int uiLevel, bool removeAtUninstall) {
     String pathW = path::NarrowToWide(path);
     ShowComponentStatus(pathW);
     String line;
@@ -47,7 +46,7 @@ void InstallMsiPackage(const String& path, int uiLevel, unsigned flags) {
     uint32_t result = RunMsiInstall(pathW, uiLevel, L"REBOOT=R");
     if (result == 0) {
         line.Append("OK\r\n");
-        if (flags & kRemoveAtUninstall) {
+        if (removeAtUninstall) {
             String record;
             record.AppendFormat("\"%s\",%d", path.CStr(), uiLevel);
             UninstallDataRecords().msi.Add(record);

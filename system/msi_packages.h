@@ -8,8 +8,9 @@
 
 #include "base/fr_core.h"
 
-// path: the written package (narrow path); flags: the file record's flags.
-void InstallMsiPackage(const String& path, int uiLevel, unsigned flags);
+// path: the written package (narrow path); removeAtUninstall: the record
+// asks for its removal, so [MSI] of Uninstall.DAT keeps it.
+void InstallMsiPackage(const String& path, int uiLevel, bool removeAtUninstall);
 
 // Every [MSI] line of Uninstall.DAT; the lines whose removal failed stay
 // for the rewritten file.

@@ -5,9 +5,9 @@ exceptions, the search path and directory rights; both installed and
 removed again in turn. And a COM server that crashes while it registers.
 
 The components are built in the Windows tree (tests/components) from their
-sources; the font comes from Debian's fonts-dejavu-core. A fresh Wine prefix
-lacks the SharedDLLs and Cpls keys that every Windows has: the scenarios
-create them as Windows has them, since the installer only opens them."""
+sources; the font comes from Debian's fonts-dejavu-core. The SharedDLLs and
+Cpls keys, which every Windows has and a fresh Wine prefix lacks, are made
+with the pristine prefixes (scripts/wine-env)."""
 
 import re
 import shutil
@@ -64,13 +64,6 @@ class Product:
         test.assertEqual(run.exit_code, 0, run.dump())
         test.assertEqual(run.messages(), [], run.dump())
         test.assertIsNone(prefix.registry(UNINSTALL_ROOT + self.name, view=VIEW), "the uninstall key stayed")
-
-
-def windows_keys(prefix):
-    """The keys that Windows has and a fresh Wine prefix lacks."""
-    for key in (SHARED_DLLS, CPLS):
-        for view in ((32, 64) if prefix.arch == "win64" else (None,)):
-            prefix.wine("reg", "add", key, "/f", *([f"/reg:{view}"] if view else []))
 
 
 def shared_count(prefix, path):
@@ -143,7 +136,6 @@ class ComponentsTest(unittest.TestCase):
     def test_two_products_then_their_removal(self):
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
-                windows_keys(prefix)
                 path_before = search_path(prefix)[1]
                 self.check_first_log(self.first.install(self, prefix))
                 self.second.install(self, prefix)
@@ -227,10 +219,21 @@ class ComponentsTest(unittest.TestCase):
         self.assertNotEqual(gone["port 47001 17"], "00000000")
         self.assertEqual(gone["port 47002 6"], "00000000")
 
+    def test_no_shared_counts_without_their_key(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                prefix.wine("reg", "delete", SHARED_DLLS, "/f", *(["/reg:32"] if arch == "win64" else []))
+                log = self.second.install(self, prefix)
+                self.assertIn(b"*** FAILURE SUMMARY ***\r\n"
+                              b"Registry error: unable to increment shared file reference counts.\r\n", log)
+                self.assertIsNone(prefix.reg_value(UNINSTALL_ROOT + self.second.name, "SharedFiles", view=VIEW))
+                # Registered all the same: the counts are the uninstaller's
+                # business, and it will leave the file.
+                self.assertIsNotNone(prefix.registry(CLASS_KEY, view=VIEW))
+
     def test_component_that_crashes_while_registering(self):
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
-                windows_keys(prefix)
                 start = time.monotonic()
                 log = self.faulty.install(self, prefix)
                 self.assertLess(time.monotonic() - start, 90)
