@@ -29,20 +29,25 @@ uint32_t RunRegsvr32(const String& pathW, bool unregister) {
                       (const wchar_t*)system.WStr());
 }
 
-// The server's own entry point, in this process; its dependencies are
-// looked for beside it.
-bool CallServerEntry(const String& pathW, const char* entry) {
+// The server's own entry point, in this process (its dependencies are
+// looked for beside it): for a server that regsvr32 could not handle, such
+// as one of the other bitness. S_OK when it succeeded.
+HRESULT CallServerEntry(const String& pathW, const char* entry) {
     HMODULE module = LoadLibraryExW((const wchar_t*)pathW.WStr(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module) return false;
+    if (!module) return HRESULT_FROM_WIN32(GetLastError());
     ServerEntry fn = reinterpret_cast<ServerEntry>(reinterpret_cast<void*>(GetProcAddress(module, entry)));
-    if (fn) fn();  // its answer is not trusted either way: regsvr32 already failed
+    HRESULT hr = fn ? fn() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     FreeLibrary(module);
-    return fn != nullptr;
+    return hr;
 }
 
+// A server that refuses in both ways keeps regsvr32's result: the second
+// try is a fallback, not a way to report its refusal as success.
 uint32_t RunServerRegistration(const String& pathW, bool unregister) {
     uint32_t result = RunRegsvr32(pathW, unregister);
-    if (result != 0 && CallServerEntry(pathW, unregister ? "DllUnregisterServer" : "DllRegisterServer")) result = 0;
+    if (result != 0 && SUCCEEDED(CallServerEntry(pathW, unregister ? "DllUnregisterServer" : "DllRegisterServer"))) {
+        result = 0;
+    }
     return result;
 }
 

@@ -11,7 +11,7 @@
 #include "base/fr_core.h"
 
 // COM server at pathW (UTF-16): 0 when registered (regsvr32's exit code 0,
-// or the server's own DllRegisterServer was called), else regsvr32's result.
+// or the server's own DllRegisterServer succeeded), else regsvr32's result.
 // Not guarded: the caller decides what a crash inside means.
 uint32_t RegisterComServer(const String& pathW);
 // The same with /u and DllUnregisterServer.

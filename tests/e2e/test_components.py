@@ -99,6 +99,8 @@ class ComponentsTest(unittest.TestCase):
         components = windows_build() / "components"
         (cls.work / "tool.exe").write_bytes(b"a program the firewall lets through")
         (cls.work / "common.dat").write_bytes(b"shared and permanent")
+        (cls.work / "damaged.tlb").write_bytes(b"not a type library")
+        (cls.work / "damaged.msi").write_bytes(b"not an installer package")
         shared = [{"source": str(components / "com_server.dll"), "kind": "com"},
                   {"source": str(components / "type_library.tlb"), "kind": "typelib"}]
         cls.first = Product("Components One", shared + [
@@ -111,9 +113,12 @@ class ComponentsTest(unittest.TestCase):
         ], flags={"add_to_search_path": True, "grant_directory_rights": True},
             sections={"install": {"firewall_text": FIREWALL_TEXT, "shared_folder": "Keelhold Shared"}})
         cls.second = Product("Components Two", shared)
-        cls.faulty = Product("Faulty Component", [
+        cls.faulty = Product("Faulty Components", [
             {"source": str(components / "faulting_server.dll"), "kind": "com"},
-            {"source": str(components / "com_server.dll"), "kind": "com"}])
+            {"source": str(components / "refusing_server.dll"), "kind": "com"},
+            {"source": str(components / "com_server.dll"), "kind": "com"},
+            {"source": str(cls.work / "damaged.tlb"), "kind": "typelib"},
+            {"source": str(cls.work / "damaged.msi"), "kind": "msi"}])
         for product in (cls.first, cls.second, cls.faulty):
             product.build(cls.work)
 
@@ -231,16 +236,31 @@ class ComponentsTest(unittest.TestCase):
                 # business, and it will leave the file.
                 self.assertIsNotNone(prefix.registry(CLASS_KEY, view=VIEW))
 
-    def test_component_that_crashes_while_registering(self):
+    def test_components_that_crash_or_refuse(self):
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
                 start = time.monotonic()
-                log = self.faulty.install(self, prefix)
+                log = self.faulty.install(self, prefix).decode("cp1252")
                 self.assertLess(time.monotonic() - start, 90)
-                self.assertIn(f'Registering COM File "{SYSTEM}\\faulting_server.dll"...CRASHED!\r\n'
-                              f'Registering COM File "{COM_SERVER}"...OK\r\n'.encode(), log)
-                self.assertIn(b"*** FAILURE SUMMARY ***", log)
-                self.assertIn(b"Crashed while registering COM file faulting_server.dll\r\n", log)
+                # 1620 on Windows, 1627 under Wine: a package that cannot be opened.
+                msi = re.search(f'Installing MSI package "{re.escape(self.faulty.dir)}\\\\damaged.msi"'
+                                r'\.\.\.FAILED code 16\d\d: [^\r]+\r\n', log)
+                self.assertIsNotNone(msi, log)
+                self.assertRegex(log, f'Registering COM File "{re.escape(SYSTEM)}\\\\faulting_server.dll"'
+                                      r'\.\.\.CRASHED!\r\n'
+                                      f'Registering COM File "{re.escape(SYSTEM)}\\\\refusing_server.dll"'
+                                      r'\.\.\.FAILED, code [1-9]\d*\r\n'
+                                      f'Registering COM File "{re.escape(COM_SERVER)}"'
+                                      r'\.\.\.OK\r\n'
+                                      f'Registering Type Library "{re.escape(SYSTEM)}\\\\damaged.tlb"'
+                                      r'\.\.\.FAILED\r\n.*\r\n')
+                # Crashes and MSI failures make the run fail; the refusal
+                # and the damaged type library are logged only.
+                summary = log.split("*** FAILURE SUMMARY ***\r\n")[1]
+                self.assertTrue(summary.startswith(msi.group(0)), summary)
+                self.assertIn("\r\nCrashed while registering COM file faulting_server.dll\r\n", summary)
+                self.assertNotIn("refusing", summary)
+                self.assertNotIn("damaged.tlb", summary)
                 # The installation went on to its end.
                 self.assertIsNotNone(prefix.registry(UNINSTALL_ROOT + self.faulty.name, view=VIEW))
                 self.assertIsNotNone(prefix.registry(CLASS_KEY, view=VIEW))
