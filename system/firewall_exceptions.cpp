@@ -6,6 +6,7 @@
 #include "package/corrupt_report.h"
 #include "package/install_run.h"
 #include "package/product_flags.h"
+#include "package/session.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
 #include "records/uninstall_data.h"
@@ -118,4 +119,20 @@ void RemoveFirewallExceptionsStep() {
     FirewallConnection firewall;
     if (firewall.Connect() != 0) return;
     for (int i = 0; i < lines.Count(); ++i) RemoveEntry(firewall, lines[i]);
+}
+
+bool AllowInstallerThroughFirewall() {
+    FirewallConnection firewall;
+    InstallSession& s = Session();
+    if (firewall.Connect() != 0) return false;
+    s.firewallExceptionAdded = firewall.AddProgram(s.ownPathW, String(WSTR("Keelhold Setup Installer"))) == 0;
+    return s.firewallExceptionAdded;
+}
+
+void RemoveInstallerFromFirewall() {
+    InstallSession& s = Session();
+    if (!s.firewallExceptionAdded) return;
+    s.firewallExceptionAdded = false;
+    FirewallConnection firewall;
+    if (firewall.Connect() == 0) firewall.RemoveProgram(s.ownPathW);
 }

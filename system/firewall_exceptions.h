@@ -28,3 +28,10 @@ void AddFirewallExceptions();
 
 // The uninstall step: every [Firewall] line of Uninstall.DAT.
 void RemoveFirewallExceptionsStep();
+
+// The installer's own program, allowed while it requests the notification
+// address ("Keelhold Setup Installer"); sets the session's
+// firewallExceptionAdded when it was added, so that the exit routine takes
+// it away again with RemoveInstallerFromFirewall.
+bool AllowInstallerThroughFirewall();
+void RemoveInstallerFromFirewall();

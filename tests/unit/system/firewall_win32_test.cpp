@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "package/session.h"
 #include "tests/unit/base/scratch_folder_win32.h"
 #include "tests/unit/system/access_list_support.h"
 
@@ -69,6 +70,22 @@ TEST(FirewallLayer, ResultCodes) {
     firewall.Disconnect();
     EXPECT_FALSE(firewall.IsConnected());
     EXPECT_EQ(1, firewall.RemoveProgram(program));
+    CoUninitialize();
+}
+
+// The installer lets itself out for the notification request and the exit
+// routine takes the entry away again.
+TEST(FirewallLayer, TheInstallersOwnEntryComesAndGoes) {
+    CoInitialize(nullptr);
+    ScratchFolder scratch;
+    InstallSession& s = Session();
+    String savedPath = s.ownPathW;
+    s.ownPathW = scratch.Write(L"setup.exe", "the installer");
+    EXPECT_TRUE(AllowInstallerThroughFirewall());
+    EXPECT_TRUE(s.firewallExceptionAdded);
+    RemoveInstallerFromFirewall();
+    EXPECT_FALSE(s.firewallExceptionAdded);
+    s.ownPathW = savedPath;
     CoUninitialize();
 }
 
