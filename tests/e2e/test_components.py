@@ -119,7 +119,10 @@ class ComponentsTest(unittest.TestCase):
             {"source": str(components / "com_server.dll"), "kind": "com"},
             {"source": str(cls.work / "damaged.tlb"), "kind": "typelib"},
             {"source": str(cls.work / "damaged.msi"), "kind": "msi"}])
-        for product in (cls.first, cls.second, cls.faulty):
+        cls.damaged = Product("Damaged Firewall", [{"source": str(cls.work / "tool.exe")}],
+                              sections={"install": {"firewall_text": "47003;Three fields;1\n"},
+                                        "strings": {"13": "PACKAGE DAMAGED %d"}})
+        for product in (cls.first, cls.second, cls.faulty, cls.damaged):
             product.build(cls.work)
 
     @classmethod
@@ -235,6 +238,15 @@ class ComponentsTest(unittest.TestCase):
                 # Registered all the same: the counts are the uninstaller's
                 # business, and it will leave the file.
                 self.assertIsNotNone(prefix.registry(CLASS_KEY, view=VIEW))
+
+    def test_firewall_line_without_four_fields_is_package_damage(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                exe = installs.installer_in(prefix, self.damaged.installer, "damaged.exe")
+                run = installs.run_installer(prefix, exe)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(run.messages(), ["PACKAGE DAMAGED 90"], run.dump())
+                self.assertIsNone(prefix.registry(UNINSTALL_ROOT + self.damaged.name, view=VIEW))
 
     def test_components_that_crash_or_refuse(self):
         for arch in ARCHS:
