@@ -55,7 +55,11 @@ void AddToRegistrationLists(const FileRecord& record, const Destination& dest) {
     if (shared) run.sharedFiles.Add(entry);
 
     if (record.kind == kKindFont && !permanent && dest.inKindFolder) {
-        run.productFonts.AppendList("\"", record.label.CStr(), "\" \"", record.name.CStr(), "\" ", nullptr);
+        // Quotes inside are doubled: the uninstaller reads the pairs back.
+        String label = record.label, name = record.name;
+        label.ReplaceAll("\"", "\"\"");
+        name.ReplaceAll("\"", "\"\"");
+        run.productFonts.AppendList("\"", label.CStr(), "\" \"", name.CStr(), "\" ", nullptr);
     }
 }
 

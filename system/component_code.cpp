@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "base/crash_guard.h"
 #include "base/dll.h"
 #include "base/folders.h"
 #include "base/path.h"
@@ -31,24 +32,29 @@ uint32_t RunRegsvr32(const String& pathW, bool unregister) {
 
 // The server's own entry point, in this process (its dependencies are
 // looked for beside it): for a server that regsvr32 could not handle, such
-// as one of the other bitness. S_OK when it succeeded.
-HRESULT CallServerEntry(const String& pathW, const char* entry) {
+// as one of the other bitness. S_OK when it succeeded. The server is
+// unloaded also after it crashed, or its file could not be deleted later.
+HRESULT CallServerEntry(const String& pathW, const char* entry, bool* crashed) {
     HMODULE module = LoadLibraryExW((const wchar_t*)pathW.WStr(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return HRESULT_FROM_WIN32(GetLastError());
     ServerEntry fn = reinterpret_cast<ServerEntry>(reinterpret_cast<void*>(GetProcAddress(module, entry)));
-    HRESULT hr = fn ? fn() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-    FreeLibrary(module);
+    HRESULT hr = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    if (fn && !CrashGuarded([&] { hr = fn(); })) {
+        *crashed = true;
+        hr = E_UNEXPECTED;
+    }
+    CrashGuarded([&] { FreeLibrary(module); });
     return hr;
 }
 
 // A server that refuses in both ways keeps regsvr32's result: the second
 // try is a fallback, not a way to report its refusal as success.
-uint32_t RunServerRegistration(const String& pathW, bool unregister) {
+uint32_t RunServerRegistration(const String& pathW, bool unregister, bool* crashed) {
+    *crashed = false;
     uint32_t result = RunRegsvr32(pathW, unregister);
-    if (result != 0 && SUCCEEDED(CallServerEntry(pathW, unregister ? "DllUnregisterServer" : "DllRegisterServer"))) {
-        result = 0;
-    }
-    return result;
+    if (result == 0) return 0;
+    HRESULT hr = CallServerEntry(pathW, unregister ? "DllUnregisterServer" : "DllRegisterServer", crashed);
+    return SUCCEEDED(hr) ? 0 : result;
 }
 
 // f(library) on the type library in the file, then released.
@@ -65,8 +71,8 @@ template <typename F> HRESULT WithTypeLibrary(const String& pathW, F f) {
 
 }  // namespace
 
-uint32_t RegisterComServer(const String& pathW) { return RunServerRegistration(pathW, false); }
-uint32_t UnregisterComServer(const String& pathW) { return RunServerRegistration(pathW, true); }
+uint32_t RegisterComServer(const String& pathW, bool* crashed) { return RunServerRegistration(pathW, false, crashed); }
+uint32_t UnregisterComServer(const String& pathW, bool* crashed) { return RunServerRegistration(pathW, true, crashed); }
 
 long RegisterTypeLibrary(const String& pathW) {
     auto registerLib = SystemFunction<RegisterTypeLibFn>(L"oleaut32.dll", "RegisterTypeLib");

@@ -12,10 +12,11 @@
 
 // COM server at pathW (UTF-16): 0 when registered (regsvr32's exit code 0,
 // or the server's own DllRegisterServer succeeded), else regsvr32's result.
-// Not guarded: the caller decides what a crash inside means.
-uint32_t RegisterComServer(const String& pathW);
+// *crashed tells whether the server's own code crashed in this process; a
+// crash while it is loaded is the caller's to guard.
+uint32_t RegisterComServer(const String& pathW, bool* crashed);
 // The same with /u and DllUnregisterServer.
-uint32_t UnregisterComServer(const String& pathW);
+uint32_t UnregisterComServer(const String& pathW, bool* crashed);
 
 // S_OK or the failing HRESULT.
 long RegisterTypeLibrary(const String& pathW);

@@ -15,7 +15,8 @@ void NoteCrash(const char* what, const String& path) {
     FailureSummary().AppendList("Crashed while registering ", what, " ", path::Name(path).CStr(), "\r\n", nullptr);
 }
 
-// Each file under its own guard; outcome gives the end of its log line.
+// Each file under its own guard; outcome gives the end of its log line, or
+// sets crashed.
 template <typename F> void RegisterEach(const Vector<String>& files, const char* logFormat, const char* what,
                                         F outcome) {
     for (int i = 0; i < files.Count(); ++i) {
@@ -23,7 +24,8 @@ template <typename F> void RegisterEach(const Vector<String>& files, const char*
         String pathW = path::NarrowToWide(path), end;
         AppendLogFormat(logFormat, path.CStr());
         ShowComponentStatus(pathW);
-        if (!CrashGuarded([&] { end = outcome(pathW); })) {
+        bool crashed = false;
+        if (!CrashGuarded([&] { end = outcome(pathW, &crashed); }) || crashed) {
             NoteCrash(what, path);
             continue;
         }
@@ -34,8 +36,8 @@ template <typename F> void RegisterEach(const Vector<String>& files, const char*
 }  // namespace
 
 void RegisterComServers() {
-    RegisterEach(CurrentInstallRun().comFiles, "Registering COM File \"%s\"...", "COM file", [](const String& pathW) {
-        uint32_t result = RegisterComServer(pathW);
+    RegisterEach(CurrentInstallRun().comFiles, "Registering COM File \"%s\"...", "COM file", [](const String& pathW, bool* crashed) {
+        uint32_t result = RegisterComServer(pathW, crashed);
         String end("OK\r\n");
         if (result != 0) end.Format("FAILED, code %d\r\n", int(result));
         return end;
@@ -44,7 +46,7 @@ void RegisterComServers() {
 
 void RegisterTypeLibraries() {
     RegisterEach(CurrentInstallRun().typeLibraries, "Registering Type Library \"%s\"...", "TLB file",
-                 [](const String& pathW) {
+                 [](const String& pathW, bool*) {
                      long hr = RegisterTypeLibrary(pathW);
                      String end("OK\r\n");
                      if (hr < 0) end.Format("FAILED\r\n%s\r\n", HResultTextA(hr).CStr());

@@ -28,8 +28,9 @@ bool OpenSharedDlls(RegistryKey& key) {
 // Unused now: the last product that shipped it goes, so its registration
 // goes too. A crash in the component's own code is its problem, not ours.
 void Unregister(const String& pathW, char marker) {
+    bool crashed;
     CrashGuarded([&] {
-        if (marker == kSharedComServer) UnregisterComServer(pathW);
+        if (marker == kSharedComServer) UnregisterComServer(pathW, &crashed);
         if (marker == kSharedTypeLibrary) UnregisterTypeLibrary(pathW);
     });
 }

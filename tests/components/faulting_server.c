@@ -1,5 +1,6 @@
-/* A COM server whose registration crashes: it writes through a null pointer
-   inside DllRegisterServer, in regsvr32 and in the installer alike. */
+/* A COM server whose registration and unregistration crash: it writes
+   through a null pointer inside both entry points, in regsvr32 and in the
+   installer or uninstaller alike. */
 #include <windows.h>
 
 __declspec(dllexport) HRESULT WINAPI DllRegisterServer(void) {
@@ -8,4 +9,8 @@ __declspec(dllexport) HRESULT WINAPI DllRegisterServer(void) {
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI DllUnregisterServer(void) { return S_OK; }
+__declspec(dllexport) HRESULT WINAPI DllUnregisterServer(void) {
+    volatile int* p = 0;
+    *p = 2;
+    return S_OK;
+}

@@ -22,6 +22,8 @@ from harness import ARCHS, Prefix, program, windows_build
 
 FONT_SOURCE = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 FONT_LABEL = "DejaVu Sans (TrueType)"
+BOLD_SOURCE = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+BOLD_LABEL = 'DejaVu Sans "Bold" (TrueType)'  # quotes survive the uninstall key's list
 APPLET_LABEL = "Keelhold Test Applet"
 SYSTEM = "C:\\windows\\system32"
 COM_SERVER = SYSTEM + "\\com_server.dll"
@@ -108,6 +110,7 @@ class ComponentsTest(unittest.TestCase):
             {"source": str(components / "runtime_package.msi"), "kind": "msi", "msi_remove": True, "ui_level": 2},
             {"source": str(components / "applet.cpl"), "kind": "applet", "label": APPLET_LABEL},
             {"source": str(FONT_SOURCE), "kind": "font", "label": FONT_LABEL},
+            {"source": str(BOLD_SOURCE), "kind": "font", "label": BOLD_LABEL},
             {"source": str(cls.work / "common.dat"), "kind": "shared", "permanent": True},
             {"source": str(cls.work / "tool.exe")},
         ], flags={"add_to_search_path": True, "grant_directory_rights": True},
@@ -165,6 +168,7 @@ class ComponentsTest(unittest.TestCase):
                                  self.first.dir + "\\applet.cpl")
                 self.assertEqual(prefix.reg_value(FONTS_KEY, FONT_LABEL, view=VIEW)[1], "DejaVuSans.ttf")
                 self.assertEqual(prefix.read_file("C:\\windows\\Fonts\\DejaVuSans.ttf"), FONT_SOURCE.read_bytes())
+                self.assertEqual(prefix.reg_value(FONTS_KEY, BOLD_LABEL, view=VIEW)[1], "DejaVuSans-Bold.ttf")
                 path_type, path_value = search_path(prefix)
                 self.assertEqual((path_type, path_value), ("REG_EXPAND_SZ", path_before + ";" + self.first.dir))
                 data = prefix.read_text(self.first.dir + "\\Uninstall.DAT")
@@ -193,6 +197,8 @@ class ComponentsTest(unittest.TestCase):
                 self.assertIsNone(prefix.reg_value(CPLS, APPLET_LABEL, view=VIEW))
                 self.assertIsNone(prefix.reg_value(FONTS_KEY, FONT_LABEL, view=VIEW))
                 self.assertFalse(prefix.exists("C:\\windows\\Fonts\\DejaVuSans.ttf"))
+                self.assertIsNone(prefix.reg_value(FONTS_KEY, BOLD_LABEL, view=VIEW))
+                self.assertFalse(prefix.exists("C:\\windows\\Fonts\\DejaVuSans-Bold.ttf"))
                 self.assertEqual(search_path(prefix), ("REG_EXPAND_SZ", path_before))
                 self.check_firewall(added, firewall_report(prefix, *queries))
 
@@ -276,6 +282,11 @@ class ComponentsTest(unittest.TestCase):
                 # The installation went on to its end.
                 self.assertIsNotNone(prefix.registry(UNINSTALL_ROOT + self.faulty.name, view=VIEW))
                 self.assertIsNotNone(prefix.registry(CLASS_KEY, view=VIEW))
+                # Its unregistration crashes too: the uninstaller goes on and
+                # deletes the unused file.
+                self.faulty.uninstall(self, prefix)
+                self.assertFalse(prefix.exists(on_disk(prefix, SYSTEM + "\\faulting_server.dll")))
+                self.assertIsNone(prefix.registry(CLASS_KEY, view=VIEW))
 
 
 if __name__ == "__main__":
