@@ -42,6 +42,18 @@ bool MayDelete(const String& path) {
     return QuestionYesNo(text, LanguageString(kSharedRemovalCaption));
 }
 
+// A server that crashed in regsvr32 may still be held for a moment by the
+// system's crash handling of that process: a few short tries, no more.
+void DeleteUnusedFile(const String& pathW) {
+    constexpr int kTries = 20;
+    constexpr DWORD kPauseMs = 100;
+    for (int i = 0; i < kTries && !file::DeleteW(pathW); ++i) {
+        DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return;
+        Sleep(kPauseMs);
+    }
+}
+
 // One entry taken from the uninstall key's text: counted down, and removed
 // when nobody uses it any more.
 void ReleaseSharedFile(RegistryKey& counts, const String& entry) {
@@ -58,7 +70,7 @@ void ReleaseSharedFile(RegistryKey& counts, const String& entry) {
     }
     if (marker == kSharedKeep) return;
     Unregister(pathW, marker);
-    if (file::ExistsW(pathW) && MayDelete(path)) file::DeleteW(pathW);
+    if (file::ExistsW(pathW) && MayDelete(path)) DeleteUnusedFile(pathW);
 }
 
 }  // namespace
