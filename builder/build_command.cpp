@@ -174,5 +174,6 @@ BuildResult RunBuild(const BuildRequest& request, const BuildProgress& progress)
   fs::rename(fs::u8path(finished), out, ec);
   if (ec) throw std::runtime_error("cannot write " + result.output);
   result.files = plan.files.size();
+  result.warnings = plan.warnings;
   return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // `keelhold-build build`: manifest in, installer out.
 #include <string>
+#include <vector>
 
 #include "builder/manifest.h"
 #include "builder/output_sink.h"
@@ -22,6 +23,7 @@ struct BuildResult {
   size_t files = 0;
   bool signedInstaller = false;
   PackageStats stats;
+  std::vector<std::string> warnings;  // the manifest's
 };
 
 // Throws ManifestError or std::runtime_error.
