@@ -3,8 +3,8 @@
 under one Wine, with Wine's xcopy of the same tree as the copy floor.
 
 For each payload (bench/payloads.py) both installers are built from the same
-files (keelhold-build, release build without sanitizers, and makensis, zlib
-in both). Each run then, in one prefix and alternating who goes first:
+files (the release keelhold-build of build/release, and makensis, zlib in
+both). Each run then, in one prefix and alternating who goes first:
 installs ours and NSIS's silently into fresh folders, copies the tree with
 xcopy, and uninstalls both. Reported: medians of wall time and of peak
 memory (the process's peak resident set on the Linux side, mapped image
@@ -34,7 +34,7 @@ from pathlib import Path
 
 BENCH = Path(__file__).resolve().parent
 REPO = BENCH.parent
-RELEASE_HOST = REPO / "build" / "bench"
+RELEASE_HOST = REPO / "build" / "release"  # the builder users run; scripts/build makes it
 os.environ.setdefault("KH_HOST_BUILD", str(RELEASE_HOST))  # before harness reads it
 sys.path.insert(0, str(REPO / "tests" / "support"))
 
@@ -47,13 +47,9 @@ NSIS_DIR = "C:\\bench\\nsis"
 COPY_DIR = "C:\\bench\\xcopy"
 
 
-def build_release_builder():
-    """The builder users get: optimised, no sanitizers, in a tree of its own."""
-    subprocess.run(["cmake", "-S", str(REPO), "-B", str(RELEASE_HOST), "-DCMAKE_BUILD_TYPE=Release",
-                    "-DKH_SANITIZE=OFF", f"-DKH_WINDOWS_BUILD={harness.windows_build()}"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", str(RELEASE_HOST), "--target", "keelhold-build", "-j",
-                    os.environ.get("KH_JOBS", "3")], check=True, stdout=subprocess.DEVNULL)
+def check_release_builder():
+    if not (RELEASE_HOST / "bin" / "keelhold-build").exists():
+        raise SystemExit(f"{RELEASE_HOST}/bin/keelhold-build is missing: run scripts/build")
 
 
 def ensure_makensis():
@@ -204,7 +200,7 @@ def main():
     if "DISPLAY" not in os.environ:
         os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable, *sys.argv])
     ensure_makensis()
-    build_release_builder()
+    check_release_builder()
     root = Path(args.keep) if args.keep else Path(tempfile.mkdtemp(prefix="kh-bench-"))
     root.mkdir(parents=True, exist_ok=True)
     wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
