@@ -1,5 +1,7 @@
 #include "install/file_steps.h"
 
+#include <windows.h>
+
 #include "files/file_kinds.h"
 #include "files/install_file.h"
 #include "package/install_run.h"
