@@ -5,6 +5,7 @@
 #include "builder/build_command.h"
 #include "builder/inspect_command.h"
 #include "builder/manifest.h"
+#include "builder/pe_image.h"
 #include "builder_fixture.h"
 #include "package/format.h"
 #include "package/settings_fields.h"
@@ -45,7 +46,7 @@ TEST(Inspect, ShowsEverySettingTheStringsAndTheRecords) {
 
   // A damaged package is reported, never shown half.
   std::string broken = exe;
-  const size_t setup = FakeRuntime().size();  // the section starts right after the runtime
+  const size_t setup = SetupSectionOffset(FakeRuntime(), InspectRuntime(FakeRuntime()));
   const size_t packageEnd = setup + pkg::LoadU32(reinterpret_cast<const uint8_t*>(exe.data()) + setup + pkg::kOffPackageLength);
   broken[packageEnd - 10] ^= 0x55;  // in the last chunk
   std::string report;

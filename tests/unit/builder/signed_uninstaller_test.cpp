@@ -4,6 +4,7 @@
 
 #include "builder/build_command.h"
 #include "builder/manifest.h"
+#include "builder/pe_image.h"
 #include "builder/signature_info.h"
 #include "builder_fixture.h"
 #include "package/format.h"
@@ -83,7 +84,7 @@ TEST_F(SignedUninstaller, ADamagedLengthIsACorruptPackage) {
   StringSink sink;
   WriteInstaller(Plan(true), FakeRuntime(), &sink, &stats, BuildProgress(), SignedProgram());
   std::string exe = sink.bytes();
-  const size_t setup = FakeRuntime().size();
+  const size_t setup = SetupSectionOffset(FakeRuntime(), InspectRuntime(FakeRuntime()));
   const size_t after = setup + pkg::LoadU32(reinterpret_cast<const uint8_t*>(exe.data()) + setup +
                                             pkg::kOffPackageLength);
   for (uint32_t length : {0u, 0x7FFFFFF0u}) {
