@@ -157,6 +157,8 @@ def bench_payload(name, args, root):
     rounds = []
     with harness.Prefix(args.arch) as prefix:
         r = Runner(prefix)
+        # The first program in a prefix starts Wine's services: not ours to pay.
+        prefix.wine("cmd", "/c", "exit", check=False)
         exes = {who: prefix.copy_in(exe, f"C:\\bench\\{exe.name}") for who, (exe, _) in built.items()}
         for i in range(args.runs):
             rounds.append(one_round(r, exes, prefix.win_path(payload), expected, ours_first=i % 2 == 0))
