@@ -42,7 +42,10 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     if (HeaderTextColour(message, wParam, lParam, &result)) return result;
     switch (message) {
         case WM_INITDIALOG:
-            return TRUE;
+            // The default button, not the first text, has the focus: a text
+            // would open fully selected.
+            SetFocus(GetDlgItem(page, kPageNext));
+            return FALSE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case kPageNext:

@@ -70,16 +70,24 @@ def side_picture(x, y, w=94, h=188):
     return quant(mix((0xD8, 0xEC, 0xFA), TOP, y / swell))
 
 
+BAYER = ((0, 8, 2, 10), (12, 4, 14, 6), (3, 11, 1, 9), (15, 7, 13, 5))
+
+
 def header_band(x, y, w=280, h=26):
-    # White to pale blue, with a small hull emblem at the left.
-    cx, cy = 38, 13
-    if abs(y - cy - 3) <= 3 and abs(x - cx) < 20 - (y - cy) * 2:
+    # White under the texts, fading to pale blue at the right; a small hull
+    # under sail at the left.
+    cx, base = 40, 19
+    if base <= y <= base + 4 and abs(x - cx) < 16 - (y - base) * 2:
         return (0xF5, 0xA6, 0x23)
-    if abs(x - cx) < 1.5 and 2 <= y < cy:
+    if abs(x - cx) < 1 and 3 <= y < base:
         return (0x0B, 0x35, 0x62)
+    if cx + 1 < x < cx + 12 and 4 <= y < base - 1 and (x - cx) < (y - 3) * 0.75:
+        return (0x2A, 0x7F, 0xC4)
     if y >= h - 1:
-        return (0x80, 0x80, 0x80)
-    return quant(mix((0xFF, 0xFF, 0xFF), (0xC8, 0xDE, 0xF2), x / w), 16)
+        return (0x2A, 0x7F, 0xC4)
+    # Two colours, ordered dithering between them from 60 % of the width.
+    t = max(0.0, (x / w - 0.6) / 0.4)
+    return (0xC8, 0xDE, 0xF2) if t * 16 > BAYER[y % 4][x % 4] else (0xFF, 0xFF, 0xFF)
 
 
 def glyph(shape):
