@@ -181,6 +181,7 @@ class StartMenuFolder(unittest.TestCase):
         for (before, _), (after, _) in zip(self.VALUES, self.VALUES[1:]):
             plan.append(on(has_id=1015, text=before, times=1).wait(100).type(1015, after))
         plan[-1].wait(200).click(1001)
+        plan.append(on(has_id=1027, times=1).click(1001))
         for arch in ARCHS:
             with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
                 exe = write_installer(Path(tmp), languages=("English",), flags={"no_greeting": True},
