@@ -197,7 +197,7 @@ void PrintSettings(Printer& p, const pkg::PackageSettings& s) {
     if (!pkg::GetSettingValue(s, f.name, v) || !Present(s, i)) continue;
     if (std::string(f.name) == "password") {
       // Reviewers see that there is one, never what it is.
-      if (!v.text->IsEmpty()) p.Text(f.name, pkg::IsHashedPassword(*v.text) ? "(hashed)" : "(set)");
+      p.Text(f.name, v.text->IsEmpty() ? "" : pkg::IsHashedPassword(*v.text) ? "(hashed)" : "(set)");
       continue;
     }
     switch (f.kind) {
