@@ -5,6 +5,7 @@
 #include <ole2.h>
 
 #include "base/app_name.h"
+#include "base/message_display.h"
 #include "base/sysinfo.h"
 #include "package/commandline.h"
 #include "package/corrupt_report.h"
@@ -16,6 +17,7 @@
 #include "records/removal_list.h"
 #include "actions/self_removal.h"
 #include "ui/background_window.h"
+#include "ui/message_boxes.h"
 #include "uninstall/uninstall_mode.h"
 #include "wizard/install_flow.h"
 
@@ -130,6 +132,7 @@ void RunInstaller(HINSTANCE instance) {
     RegisterExitRoutine();
     SetApplicationName(kBuilderNameA);           // 1. the builder's name for messages
     InstallDefaultFatalDisplays(kBuilderNameA);
+    SetMessageDisplay(ShowMessage);
     InstallCrashHandler();                       // 2.
     OleInitialize(nullptr);                      // 3.
     EnableTakeOwnershipPrivilege();              // 4. failure is ignored
