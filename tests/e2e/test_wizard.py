@@ -72,7 +72,9 @@ class PagesInEveryLayout(unittest.TestCase):
             for layout in LAYOUTS:
                 with self.subTest(arch=arch, layout=layout), tempfile.TemporaryDirectory() as tmp, \
                         Prefix(arch) as prefix:
-                    exe = write_installer(Path(tmp), layout=layout)
+                    link = {"105": "See <a>our site</a> now"}
+                    exe = write_installer(Path(tmp), layout=layout, pages={"greeting_link": 'https://example.com/a"b'},
+                                          strings={"English": link, "Deutsch": link})
                     run = prefix.run(str(exe), "", plan=self.PLAN, timeout=90)
                     self.assertEqual(run.exit_code, 1, run.dump())
                     self.assertTrue(prefix.exists("C:\\Wiz\\app.txt"), run.dump())
@@ -87,6 +89,9 @@ class PagesInEveryLayout(unittest.TestCase):
                         heading = "Welcome DE" if layout == "header" else "Setup DE"
                         greeting = self.check_page(run, layout, heading, "Hello from Wiz", "&Next DE", "Cancel DE")
                         self.assertEqual(control(greeting, 1009)["text"].startswith("\r\n\r\n"), layout == "header")
+                        # The address cannot end the attribute early.
+                        self.assertEqual(control(greeting, 1040)["text"],
+                                         'See <a href="https://example.com/ab">our site</a> now')
                     licence = self.check_page(run, layout, "Licence DE", "Read the licence", "I &accept",
                                               "I &decline")
                     self.assertEqual(control(licence, 1005)["text"], "Licence of Wiz\r\nline two\r\n")
