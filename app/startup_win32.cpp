@@ -12,6 +12,7 @@
 #include "package/exit_routine.h"
 #include "package/installer_file_win32.h"
 #include "package/product.h"
+#include "package/product_flags.h"
 #include "package/session.h"
 #include "package/startup_settings.h"
 #include "records/removal_list.h"
@@ -117,6 +118,8 @@ void LoadPackage(InstallSession& s) {
     observer.afterBackgroundFields = [](InstallSession&) { CreateBackgroundWindow(); };
     pkg::LoadOwnPackage(s.installer, s.ownFile, &observer);
     s.ProductFlags2 = s.installer.ProductFlags2();
+    // Systems before Server 2003 draw no image beside a button's caption.
+    if (!GetSystemVersion().IsServer2003OrLater()) s.ProductFlags2 &= ~pkg::kFlags2ButtonGlyphs;
     pkg::PrepareRuntimeImage(s.installer);
     s.uninstallerImageSize = s.installer.runtimeImage.size;
 }
