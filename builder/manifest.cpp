@@ -554,20 +554,35 @@ std::string CsvField(const std::string& v) {
   return out + "\"";
 }
 
+// The runtime reads value data as code page 1252 (key paths and names as
+// UTF-8); a multi-string's items are joined with the two characters "\0".
+std::string RegistryData(TableReader& r, int64_t type) {
+  if (type != 7) return r.Encoded("data", KeyKind::kText, "");
+  std::string joined;
+  for (const std::string& item : r.StringList("data")) {
+    if (item.empty() || item.find("\\0") != std::string::npos)
+      r.ErrorHere("data", "multi-string items must be non-empty and must not contain \"\\0\"");
+    if (!joined.empty()) joined += "\\0";
+    joined += item;
+  }
+  return r.Encode(r.table().get("data"), "data", KeyKind::kText, joined);
+}
+
 void ReadRegistryEntry(TableReader& r, std::string* text) {
-  static const EnumName kType[] = {{"string", 1}, {"expand-string", 2}, {"binary", 3},
-                                   {"dword", 4},  {"qword", 11},        {nullptr, 0}};
+  static const EnumName kType[] = {{"string", 1}, {"expand-string", 2}, {"binary", 3}, {"dword", 4},
+                                   {"multi-string", 7}, {"qword", 11}, {nullptr, 0}};
   std::string key = r.Required("key");
   std::string line = CsvField(key);
   if (r.table().get("name") || r.table().get("type") || r.table().get("data")) {
     std::string name = r.Utf8("name", "");
     int64_t type = r.Enum("type", 1, kType, 11);
-    std::string data = r.Utf8("data", "");
+    std::string data = RegistryData(r, type);
     bool uninstallOnly = r.Bool("uninstall_only", false);
     bool remove = r.Bool("remove", true);
     line += "," + CsvField(name) + "," + std::to_string(type) + "," + CsvField(data) + "," +
             (uninstallOnly ? "1" : "0") + "," + (remove ? "1" : "0");
   }
+  if (line.find_first_of("\r\n") != std::string::npos) r.ErrorHere("key", "line breaks are not allowed");
   if (!text->empty() && text->back() != '\n') *text += "\r\n";
   *text += line + "\r\n";
 }

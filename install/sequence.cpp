@@ -15,6 +15,19 @@
 #include "actions/package_batches.h"
 #include "records/uninstall_data.h"
 #include "ui/progress_window.h"
+#include "shell/associations.h"
+#include "shell/registry_entries.h"
+#include "shell/shortcuts.h"
+
+namespace {
+
+// Shortcuts, registry entries and associations each have a package bit that
+// keeps them off a removable target.
+bool ShellStepRuns(uint32_t skipOnRemovableBit) {
+    return !(ProductFlags2() & skipOnRemovableBit) || !CurrentInstallRun().removableTarget;
+}
+
+}  // namespace
 
 // One pass, no way back: a failing step reports and the next one runs. Only
 // package damage ends the run early. Steps whose work belongs to other
@@ -46,15 +59,17 @@ void RunInstallSequence() {
     SetProgressStatus(26);
     SetProgressPercent(95);
     if (HasProductFlag(pkg::kFlagUninstaller)) WriteUninstallerIconFile();  // 17
-    // 17: shortcut requests of the uninstaller (shortcuts).
-    // 18: shortcuts; 19: taskbar pin (shortcuts).
+    AddUninstallerShortcutRequests();    // 17
+    if (ShellStepRuns(pkg::kFlags2NoShortcutsOnRemovable)) CreateShortcuts();  // 18
+    PinToTaskbar();                      // 19
     SetProgressPercent(97);
     SetProgressStatus(32);
     CopyBackgroundBitmap();              // 20
     CopyReadmesAndLicences();            // 21
     SetProgressPercent(98);
-    // 22: registry entries; 23: file associations; 24: firewall exceptions;
-    // 25: search path (their own steps).
+    if (ShellStepRuns(pkg::kFlags2NoRegistryOnRemovable)) WriteRegistryEntries();          // 22
+    if (ShellStepRuns(pkg::kFlags2NoAssociationsOnRemovable)) InstallAssociations();       // 23
+    // 24: firewall exceptions; 25: search path (their own steps).
     SetProgressPercent(99);
     RegisterUninstaller();               // 26
     CreateRestartMarker();               // 27

@@ -31,6 +31,7 @@ constexpr uint32_t kFlags2ShowCompleteMessage = 0x40000;
 
 // --- ProductFlags (settings field 1) -------------------------------------
 constexpr uint64_t kFlagMustUninstallOlder = 0x0000000000000001ull;
+constexpr uint64_t kFlagUninstallerStartMenuShortcut = 0x0000000000000002ull;
 constexpr uint64_t kFlagUninstaller = 0x0000000000000004ull;
 constexpr uint64_t kFlagCompressedData = 0x0000000000000020ull;
 constexpr uint64_t kFlagAlwaysWriteLog = 0x0000000000000040ull;
@@ -57,10 +58,12 @@ constexpr uint64_t kFlagSkipVersionQuestion = 0x0000000010000000ull;
 constexpr uint64_t kFlagNoBackgroundWindow = 0x0000000020000000ull;
 constexpr uint64_t kFlagConfirmDirectory = 0x0000000080000000ull;
 constexpr uint64_t kFlagVerifyImageChecksum = 0x0000000100000000ull;
+constexpr uint64_t kFlagUninstallerDesktopShortcut = 0x0000000200000000ull;
 constexpr uint64_t kFlagStartMenuPage = 0x0000000400000000ull;
 constexpr uint64_t kFlagErrorsInAutomaticMode = 0x0000000800000000ull;
 constexpr uint64_t kFlagNameVersionRelation = 0x0000001000000000ull;
 constexpr uint64_t kFlagRefuseNetworkDirs = 0x0000002000000000ull;
+constexpr uint64_t kFlagUninstallerFolderShortcut = 0x0000004000000000ull;
 constexpr uint64_t kFlagWholeScreen = 0x0000010000000000ull;
 constexpr uint64_t kFlagRestartQuestionInAutomaticMode = 0x0000020000000000ull;
 constexpr uint64_t kFlagFixedDefaultTitle = 0x0000040000000000ull;
