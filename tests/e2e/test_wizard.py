@@ -226,22 +226,34 @@ class SummaryActions(unittest.TestCase):
                 self.assertEqual(prefix.read_text("C:\\ran.txt").strip(), "ran")
 
 
-class RichTextLicence(unittest.TestCase):
-    def test_rtf_in_a_rich_edit_control(self):
+class LicenceTexts(unittest.TestCase):
+    """RTF in a rich-edit control, UTF-16 after its byte-order mark (a stray
+    last byte dropped), then string 63 as one more licence page."""
+
+    def test_rtf_utf16_and_string_63(self):
         for arch in ARCHS:
             with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
                 rtf = Path(tmp) / "eula.rtf"
                 rtf.write_bytes(b"\xef\xbb\xbf{\\rtf1\\ansi {\\b Bold words} of <product>\\par}")
+                wide = Path(tmp) / "terms.txt"
+                wide.write_bytes(b"\xfe\xff" + "Terms \u0161 of <product>".encode("utf-16-be") + b"\x00")
                 exe = write_installer(Path(tmp), languages=("English",), flags={"no_greeting": True,
                                       "start_menu_page": False, "offer_log": False},
-                                      pages={"licences": [str(rtf)], "readmes": []})
-                plan = [on(has_id=1005, times=1).wait(400).click(1001), on(text="Finished", times=1).click(IDOK)]
+                                      pages={"licences": [str(rtf), str(wide)], "readmes": []},
+                                      strings={"English": {"63": "Extra terms for <product>"}})
+                plan = [on(has_id=1005, times=3).wait(400).click(1001), on(text="Finished", times=1).click(IDOK)]
                 run = prefix.run(str(exe), "", plan=plan, timeout=60)
                 self.assertEqual(run.exit_code, 1, run.dump())
-                page = [w for w in run.windows("dialog") if control(w, 1005)][-1]
-                text = control(page, 1005)
-                self.assertIn("richedit", text["class"].lower())
-                self.assertIn("Bold words of Wiz", text["text"])
+                pages = {}
+                for w in run.windows("dialog"):
+                    if control(w, 1005):
+                        pages[w["hwnd"]] = control(w, 1005)
+                texts = list(pages.values())
+                self.assertEqual(len(texts), 3, run.dump())
+                self.assertIn("richedit", texts[0]["class"].lower())
+                self.assertIn("Bold words of Wiz", texts[0]["text"])
+                self.assertEqual(texts[1]["text"], "Terms \u0161 of Wiz")
+                self.assertEqual(texts[2]["text"], "Extra terms for Wiz")
 
 
 class BackgroundWindow(unittest.TestCase):
