@@ -85,5 +85,6 @@ BuildResult RunBuild(const BuildRequest& request) {
   }
   result.installerBytes = installer.Size();
   result.files = plan.files.size();
+  result.warnings = plan.warnings;
   return result;
 }

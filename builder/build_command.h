@@ -1,6 +1,7 @@
 #pragma once
 // `keelhold-build build`: manifest in, installer out.
 #include <string>
+#include <vector>
 
 #include "builder/manifest.h"
 #include "builder/package_writer.h"
@@ -19,6 +20,7 @@ struct BuildResult {
   uint64_t installerBytes = 0;
   size_t files = 0;
   PackageStats stats;
+  std::vector<std::string> warnings;  // the manifest's
 };
 
 // Throws ManifestError or std::runtime_error.

@@ -78,6 +78,7 @@ int Build(const std::vector<std::string>& args, const char* argv0) {
   auto start = std::chrono::steady_clock::now();
   BuildResult r = RunBuild(request);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const std::string& warning : r.warnings) std::fprintf(stderr, "warning: %s\n", warning.c_str());
   if (!quiet)
     std::printf("%s: %zu files, %llu bytes of content, %zu chunks on %u threads, %llu bytes, %.2f s\n",
                 r.output.c_str(), r.files, static_cast<unsigned long long>(r.stats.contentBytes),

@@ -808,6 +808,10 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
     plan.options.productFlags2 |= pkg::kFlags2Cipher;
   else
     plan.options.productFlags2 &= ~pkg::kFlags2Cipher;
+  if (s.productFlags & pkg::kFlagGrantDirectoryRights)
+    plan.warnings.push_back(path + ": flags.grant_directory_rights: every user of the computer may then change, "
+                            "replace or delete the programs in the installation folder, also those an "
+                            "administrator runs");
   if (s.deletions.size() > 1000) Fail(ctx, root.source(), "delete", "at most 1000 entries");
   if (s.associations.size() > 1000) Fail(ctx, root.source(), "association", "at most 1000 entries");
   if (s.shortcuts.size() > 1000) Fail(ctx, root.source(), "shortcut", "at most 1000 entries");

@@ -14,6 +14,12 @@
 #include "records/install_log.h"
 #include "actions/package_batches.h"
 #include "records/uninstall_data.h"
+#include "system/component_registration.h"
+#include "system/directory_rights.h"
+#include "system/drivers.h"
+#include "system/firewall_exceptions.h"
+#include "system/search_path.h"
+#include "system/shared_files.h"
 #include "ui/progress_window.h"
 #include "shell/associations.h"
 #include "shell/registry_entries.h"
@@ -36,7 +42,7 @@ void RunInstallSequence() {
     StartRestorePointStep();              // 1
     SetProgressPercent(1);
     DecideInstallFolders();              // 2
-    // 3: directory rights on InstallDir (component registration).
+    if (HasProductFlag(pkg::kFlagGrantDirectoryRights)) GrantDirectoryRights(InstallDirA());  // 3
     CreateUninstallDataFolder();         // 4
     DecideAndCreateSharedFolder();       // 5
     EnsureRequiredSpaceKnown();          // 6
@@ -52,9 +58,11 @@ void RunInstallSequence() {
     // 13: pending restart operations must not undo the files just written.
     CleanPendingOperations(CurrentInstallRun().installedFiles, true);
     SetProgressPercent(92);
-    // 14: shared-file reference counts (component registration).
+    IncrementSharedCounts();             // 14
     SetProgressPercent(93);
-    // 15: COM and type-library registration; 16: drivers (guarded each).
+    RegisterComServers();                // 15: servers first, their type libraries after
+    RegisterTypeLibraries();
+    InstallDrivers();                    // 16
     WaitMinimumStepTime();
     SetProgressStatus(26);
     SetProgressPercent(95);
@@ -69,7 +77,8 @@ void RunInstallSequence() {
     SetProgressPercent(98);
     if (ShellStepRuns(pkg::kFlags2NoRegistryOnRemovable)) WriteRegistryEntries();          // 22
     if (ShellStepRuns(pkg::kFlags2NoAssociationsOnRemovable)) InstallAssociations();       // 23
-    // 24: firewall exceptions; 25: search path (their own steps).
+    AddFirewallExceptions();             // 24
+    if (HasProductFlag(pkg::kFlagAddToSearchPath)) AddToSearchPath(false);  // 25
     SetProgressPercent(99);
     RegisterUninstaller();               // 26
     CreateRestartMarker();               // 27

@@ -14,6 +14,12 @@
 #include "uninstall/install_folder_removal.h"
 #include "records/install_log.h"
 #include "records/uninstall_data.h"
+#include "system/drivers.h"
+#include "system/firewall_exceptions.h"
+#include "system/fonts.h"
+#include "system/msi_packages.h"
+#include "system/search_path.h"
+#include "system/shared_files.h"
 #include "uninstall/uninstall_progress.h"
 #include "shell/associations.h"
 #include "shell/registry_entries.h"
@@ -190,8 +196,7 @@ void RemoveSharedFolderStep() { RemoveFolderIfEmpty(Session().SharedDirA); }
 void FinalStepsOnSuccess(RegistryKey& key) {
     if (RunFailed()) return;
     file::Delete(UninstallDataPath());
-    // The search-path removal (ProductFlags 0x1000) belongs with the
-    // search-path registration and runs here once that exists.
+    if (Settings().HasFlag(pkg::kFlagAddToSearchPath)) AddToSearchPath(true);
     String batch = key.ReadString("UninstallBatch2");
     if (!batch.IsEmpty()) {
         RunBatch(batch, Settings().HasFlag(pkg::kFlagAfterRemovalBatchHidden), nullptr);
@@ -209,11 +214,12 @@ void RunRemovalSteps(RegistryKey& key) {
     UninstallStatus(kAssociationStatusString);
     UninstallProgress(1);
     if (RemoveAssociations()) PaceStep(600);  // 1
-    // 2 fonts: with the issue that installs them.
     UninstallStatus(68);
     UninstallProgress(5);
-    DeleteInstallLogStep();  // 3
-    // 4 shared files, 5 MSI packages: with their issues.
+    RemoveProductFontsStep(key);         // 2
+    DeleteInstallLogStep();              // 3
+    RemoveSharedFilesStep(key);          // 4
+    RemoveMsiPackagesStep();             // 5
     UnpinTaskbarEntries(UninstallDataRecords().removals);  // 6
     UninstallProgress(10);
     RemoveFilesAndValuesStep();          // 7
@@ -230,9 +236,9 @@ void RunRemovalSteps(RegistryKey& key) {
     RemoveProductRegistryKeys(key);      // 13
     RemoveRegistryEntries();             // 14
     UninstallProgress(96);
-    // 15 firewall exceptions: with its issue.
+    RemoveFirewallExceptionsStep();      // 15
     UninstallProgress(97);
-    // 16 driver packages: with its issue.
+    RemoveDriverPackagesStep();          // 16
     RemoveInstallFolderTree();           // 17
     UninstallProgress(98);
     RemoveSharedFolderStep();            // 18

@@ -83,6 +83,18 @@ TEST(Manifest, TenLinesMakeACompletePlan) {
   EXPECT_EQ(plan.files[1].name, "readme.txt");
   EXPECT_NE(plan.files[0].time.month, 0);
   EXPECT_EQ(plan.files[0].attributes, -1);
+  EXPECT_TRUE(plan.warnings.empty());
+}
+
+TEST(Manifest, DirectoryRightsAreBuiltWithAWarning) {
+  ScratchDir dir("rights");
+  dir.Write("app/app.exe", "MZ");
+  std::string manifest = (dir.path() / "m.toml").string();
+  BuildPlan plan = LoadManifestText(
+      "[product]\nname = \"Demo\"\n[flags]\ngrant_directory_rights = true\n[[files]]\nsource = \"app\"\n", manifest);
+  EXPECT_TRUE(plan.settings.productFlags & 0x0004000000000000ull);
+  ASSERT_EQ(plan.warnings.size(), 1u);
+  EXPECT_EQ(plan.warnings[0].rfind(manifest + ": flags.grant_directory_rights: every user", 0), 0u) << plan.warnings[0];
 }
 
 // The runtime reads value data in code page 1252 and key paths and names as
