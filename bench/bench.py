@@ -74,15 +74,17 @@ def nsis_script(payload, out_exe):
     return "\n".join(lines) + "\n"
 
 
-def build_both(payload, work):
+def build_both(payload, work, args):
     nsis_exe, script = work / "nsis-setup.exe", work / "bench.nsi"
     script.write_text(nsis_script(payload, nsis_exe))
     start = time.monotonic()
     subprocess.run(["makensis", "-V1", str(script)], check=True, stdout=subprocess.DEVNULL)
     nsis_build = time.monotonic() - start
     ours_exe = work / "keelhold-setup.exe"
+    sections = {"package": {"data_from_file": True}} if args.data_from_file else None
     manifest = manifests.write_manifest(work / "bench.toml", payload, product="Bench",
-                                        default_dir=OURS_DIR, always_log=False)
+                                        default_dir=OURS_DIR, always_log=False,
+                                        progress_window=args.progress_window, sections=sections)
     start = time.monotonic()
     manifests.build(manifest, ours_exe)
     ours_build = time.monotonic() - start
@@ -153,7 +155,7 @@ def bench_payload(name, args, root):
     work.mkdir(parents=True, exist_ok=True)
     payload = work / "payload"
     expected = generate(payload, name)
-    built = build_both(payload, work)
+    built = build_both(payload, work, args)
     rounds = []
     with harness.Prefix(args.arch) as prefix:
         r = Runner(prefix)
@@ -198,6 +200,10 @@ def main():
     parser.add_argument("--only", help="run only the payloads whose name contains this text")
     parser.add_argument("--arch", default="win64", choices=harness.ALL_ARCHS)
     parser.add_argument("--keep", help="keep payloads and installers in this folder (reused next time)")
+    parser.add_argument("--progress-window", action="store_true",
+                        help="our installer shows its progress window (NSIS's silent install shows none)")
+    parser.add_argument("--data-from-file", action="store_true",
+                        help="our package reads its data area from the end of the file")
     args = parser.parse_args()
     if "DISPLAY" not in os.environ:
         os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable, *sys.argv])
