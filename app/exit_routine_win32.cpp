@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "net/notification.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
 #include "records/install_log.h"
@@ -31,13 +32,6 @@ void ProcessPendingMessages() {
     }
 }
 
-void WaitForNotification(InstallSession& s) {
-    if (!s.notifyThread) return;
-    WaitForSingleObject(static_cast<HANDLE>(s.notifyThread), INFINITE);
-    CloseHandle(static_cast<HANDLE>(s.notifyThread));
-    s.notifyThread = nullptr;
-}
-
 // The firewall entry that let the notification request out; removed by the
 // firewall unit, which sets firewallExceptionAdded only when it made one.
 void RemoveFirewallException() {}
@@ -48,7 +42,7 @@ void RemoveFirewallException() {}
     DestroyBackgroundWindow(s);
     ProcessPendingMessages();
     CloseInstallLog(); // its temporary file goes with it
-    WaitForNotification(s);
+    WaitForNotificationRequest();  // no longer than its time limit
     if (s.firewallExceptionAdded) {
         s.firewallExceptionAdded = false;
         RemoveFirewallException();

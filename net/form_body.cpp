@@ -11,8 +11,7 @@ String FormBoundary(const Vector<FormField>& fields) {
     }
 }
 
-String MultipartFormRequest(const Vector<FormField>& fields) {
-    String boundary = FormBoundary(fields);
+String MultipartFormBody(const Vector<FormField>& fields, const String& boundary) {
     String body;
     for (int i = 0; i < fields.Count(); ++i) {
         body.AppendList("--", boundary.CStr(), "\r\nContent-Disposition: form-data; name=\"", fields[i].name.CStr(),
@@ -21,8 +20,20 @@ String MultipartFormRequest(const Vector<FormField>& fields) {
         body.Append("\r\n");
     }
     body.AppendList("--", boundary.CStr(), "--\r\n", nullptr);
-    String request;
-    request.AppendList("Content-Type: multipart/form-data; boundary=", boundary.CStr(), "\r\n", nullptr);
+    return body;
+}
+
+String MultipartContentType(const String& boundary) {
+    String line("Content-Type: multipart/form-data; boundary=");
+    line.Append(boundary);
+    line.Append("\r\n");
+    return line;
+}
+
+String MultipartFormRequest(const Vector<FormField>& fields) {
+    String boundary = FormBoundary(fields);
+    String body = MultipartFormBody(fields, boundary);
+    String request = MultipartContentType(boundary);
     request.AppendFormat("Content-Length: %d\r\n\r\n", body.Len());
     request.Append(body);
     return request;

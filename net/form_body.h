@@ -16,5 +16,8 @@ KH_STRUCT_NAME(FormField)
 // one early and smuggle in fields of its own.
 String MultipartFormRequest(const Vector<FormField>& fields);
 
-// The boundary MultipartFormRequest uses for these fields.
+// The boundary MultipartFormRequest uses for these fields, the body with it
+// and the content type naming it, for senders that add the length themselves.
 String FormBoundary(const Vector<FormField>& fields);
+String MultipartFormBody(const Vector<FormField>& fields, const String& boundary);
+String MultipartContentType(const String& boundary);

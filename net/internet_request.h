@@ -30,3 +30,7 @@ int StartInternet(const char* agent = nullptr);
 // completely within timeLimitMs; the last error tells why not.
 bool InternetRequest(const String& url, String* body, unsigned options, int timeLimitMs,
                      const String& extraHeaders = String());
+
+// POSTs body with the header lines headers (each ending in CR LF) to url;
+// true when the server answered with a 2xx status within timeLimitMs.
+bool InternetPost(const String& url, const String& headers, const String& body, int timeLimitMs);

@@ -21,6 +21,11 @@ typedef BOOL(WINAPI* CloseFn)(HINTERNET);
 typedef BOOL(WINAPI* SetOptionFn)(HINTERNET, DWORD, LPVOID, DWORD);
 typedef BOOL(WINAPI* ConnectedStateFn)(LPDWORD, DWORD);
 typedef DWORD(WINAPI* AttemptConnectFn)(DWORD);
+typedef BOOL(WINAPI* CrackUrlFn)(LPCSTR, DWORD, DWORD, LPURL_COMPONENTSA);
+typedef HINTERNET(WINAPI* ConnectFn)(HINTERNET, LPCSTR, INTERNET_PORT, LPCSTR, LPCSTR, DWORD, DWORD, DWORD_PTR);
+typedef HINTERNET(WINAPI* OpenRequestFn)(HINTERNET, LPCSTR, LPCSTR, LPCSTR, LPCSTR, LPCSTR*, DWORD, DWORD_PTR);
+typedef BOOL(WINAPI* SendRequestFn)(HINTERNET, LPCSTR, DWORD, LPVOID, DWORD);
+typedef BOOL(WINAPI* QueryInfoFn)(HINTERNET, DWORD, LPVOID, LPDWORD, LPDWORD);
 
 struct InternetApi {
     OpenFn open = nullptr;
@@ -30,6 +35,11 @@ struct InternetApi {
     SetOptionFn setOption = nullptr;
     ConnectedStateFn connectedState = nullptr;
     AttemptConnectFn attemptConnect = nullptr;
+    CrackUrlFn crackUrl = nullptr;
+    ConnectFn connect = nullptr;
+    OpenRequestFn openRequest = nullptr;
+    SendRequestFn sendRequest = nullptr;
+    QueryInfoFn queryInfo = nullptr;
     HINTERNET handle = nullptr;
     bool started = false;
 };
@@ -122,6 +132,11 @@ int StartInternet(const char* agent) {
     api.setOption = Lookup<SetOptionFn>(wininet, "InternetSetOptionA");
     api.connectedState = Lookup<ConnectedStateFn>(wininet, "InternetGetConnectedState");
     api.attemptConnect = Lookup<AttemptConnectFn>(wininet, "InternetAttemptConnect");
+    api.crackUrl = Lookup<CrackUrlFn>(wininet, "InternetCrackUrlA");
+    api.connect = Lookup<ConnectFn>(wininet, "InternetConnectA");
+    api.openRequest = Lookup<OpenRequestFn>(wininet, "HttpOpenRequestA");
+    api.sendRequest = Lookup<SendRequestFn>(wininet, "HttpSendRequestA");
+    api.queryInfo = Lookup<QueryInfoFn>(wininet, "HttpQueryInfoA");
     if (!api.open || !api.read || !api.close) return kInternetFailed;
     api.handle = api.open(agent ? agent : ApplicationName(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!api.handle) return kInternetFailed;
@@ -161,6 +176,40 @@ bool InternetRequest(const String& url, String* body, unsigned options, int time
         ok = false;
     }
     if (body) body->TakeOver(received);
+    SetLastError(error);
+    return ok;
+}
+
+bool InternetPost(const String& url, const String& headers, const String& body, int timeLimitMs) {
+    const InternetApi& api = Api();
+    if (!api.handle || !api.crackUrl || !api.connect || !api.openRequest || !api.sendRequest || !api.queryInfo) {
+        SetLastError(api.handle ? ERROR_DLL_NOT_FOUND : ERROR_CONNECTION_INVALID);
+        return false;
+    }
+    char host[256] = {}, path[2048] = {};
+    URL_COMPONENTSA parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = sizeof host;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = sizeof path;
+    if (!api.crackUrl(url.CStr(), 0, 0, &parts)) return false;
+    SetTimeouts(api, api.handle, timeLimitMs);
+    HINTERNET connection = api.connect(api.handle, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    if (!connection) return false;
+    DWORD flags = INTERNET_FLAG_NO_UI | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES;
+    if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
+    HINTERNET request = api.openRequest(connection, "POST", path[0] ? path : "/", nullptr, nullptr, nullptr, flags, 0);
+    bool ok = false;
+    if (request && api.sendRequest(request, headers.CStr(), DWORD(headers.Len()), const_cast<char*>(body.CStr()),
+                                   DWORD(body.Len()))) {
+        DWORD status = 0, size = sizeof status;
+        ok = api.queryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
+             status >= 200 && status < 300;
+    }
+    DWORD error = GetLastError();
+    if (request) api.close(request);
+    api.close(connection);
     SetLastError(error);
     return ok;
 }
