@@ -140,6 +140,7 @@ int HttpClient::Request(const String& url, String* body, const String& extraHead
         }
         current = RedirectUrl(target, *location);
     }
+    if (status >= 1000) reader_.Body().Free();  // a failed request hands out nothing half-read
     if (body) {
         body->TakeOver(reader_.Body());
         if (contentType.Equals("text") && charset.Equals("utf-8")) {

@@ -120,7 +120,9 @@ TEST(HttpResponse, ChunkSizeLines) {
     for (const Case& c : cases) {
         int64_t size = -1;
         EXPECT_EQ(ParseChunkSize(String(c.line), size), c.ok) << c.line;
-        if (c.ok) EXPECT_EQ(size, c.size) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(size, c.size) << c.line;
+        }
     }
 }
 

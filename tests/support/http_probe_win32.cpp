@@ -1,0 +1,98 @@
+// Runs one request of the runtime's network layer and prints its outcome as
+// one JSON line, for the end-to-end tests that start a server beside it.
+//
+//   http_probe get URL [--head] [--post] [--no-temporary] [--no-permanent]
+//                      [--final-url] [--inactivity MS] [--field NAME=VALUE]...
+//   http_probe wininet URL OPTIONS [--start-twice]
+//   http_probe notify URL VERSION
+#include <windows.h>
+#include <shellapi.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "base/fr_core.h"
+#include "net/http_client.h"
+#include "net/internet_request.h"
+#include "net/notification.h"
+
+namespace {
+
+String Narrow(const wchar_t* w) {
+    String wide(reinterpret_cast<const wchar16*>(w)), narrow;
+    wide.ToNarrow(narrow, 65001);
+    return narrow;
+}
+
+void PrintHex(const char* key, const String& bytes) {
+    printf(",\"%s\":\"", key);
+    for (int i = 0; i < bytes.Len(); ++i) printf("%02x", (unsigned char)bytes.At(i));
+    printf("\"");
+}
+
+int RunGet(int argc, wchar_t** argv) {
+    String url = Narrow(argv[2]);
+    unsigned options = 0;
+    HttpClient client;
+    Vector<FormField> fields;
+    for (int i = 3; i < argc; ++i) {
+        const wchar_t* a = argv[i];
+        if (!wcscmp(a, L"--head")) options |= kHttpHead;
+        else if (!wcscmp(a, L"--post")) options |= kHttpPost;
+        else if (!wcscmp(a, L"--no-temporary")) options |= kHttpNoTemporaryRedirects;
+        else if (!wcscmp(a, L"--no-permanent")) options |= kHttpNoPermanentRedirects;
+        else if (!wcscmp(a, L"--final-url")) options |= kHttpReportFinalUrl;
+        else if (!wcscmp(a, L"--inactivity") && i + 1 < argc) client.inactivityLimitMs = _wtoi(argv[++i]);
+        else if (!wcscmp(a, L"--field") && i + 1 < argc) {
+            String pair = Narrow(argv[++i]);
+            FormField& f = fields.AddNew();
+            pair.SplitAtFirst("=", &f.name, &f.value);
+        }
+    }
+    String extra = fields.Count() ? MultipartFormRequest(fields) : String();
+    String body, finalUrl;
+    DWORD started = GetTickCount();
+    int code = client.Request(url, &body, extra, options, &finalUrl);
+    printf("{\"code\":%d,\"ms\":%lu,\"final\":\"%s\"", code, GetTickCount() - started, finalUrl.CStr());
+    PrintHex("body", body);
+    printf("}\n");
+    return 0;
+}
+
+int RunWinInet(int argc, wchar_t** argv) {
+    if (argc < 4) return 2;
+    String url = Narrow(argv[2]);
+    unsigned options = wcstoul(argv[3], nullptr, 16);
+    int first = StartInternet("http_probe");
+    int second = argc > 4 && !wcscmp(argv[4], L"--start-twice") ? StartInternet("again") : -1;
+    String body;
+    body.Append("untouched");
+    bool ok = InternetRequest(url, &body, options, 10000);
+    DWORD error = GetLastError();
+    printf("{\"start\":[%d,%d],\"ok\":%s,\"error\":%lu", first, second, ok ? "true" : "false", error);
+    PrintHex("body", body);
+    printf("}\n");
+    return 0;
+}
+
+int RunNotify(int argc, wchar_t** argv) {
+    if (argc < 4) return 2;
+    DWORD started = GetTickCount();
+    StartNotificationRequest(Narrow(argv[2]), Narrow(argv[3]));
+    WaitForNotificationRequest();
+    printf("{\"ms\":%lu}\n", GetTickCount() - started);
+    return 0;
+}
+
+}  // namespace
+
+int wmain() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc >= 3 && !wcscmp(argv[1], L"get")) return RunGet(argc, argv);
+    if (argc >= 3 && !wcscmp(argv[1], L"wininet")) return RunWinInet(argc, argv);
+    if (argc >= 3 && !wcscmp(argv[1], L"notify")) return RunNotify(argc, argv);
+    fprintf(stderr, "usage: http_probe get|wininet|notify URL ...\n");
+    return 2;
+}
