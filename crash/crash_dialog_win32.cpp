@@ -13,6 +13,11 @@ constexpr int kEmail = 2705;
 constexpr int kEmailPrompt = 2706;
 constexpr int kComments = 2707;
 constexpr int kCommentsPrompt = 2708;
+constexpr int kSidePicture = 2709;
+constexpr int kHeaderPicture = 2710;
+// The program's side picture and header band (bitmaps 2 and 3), when it has them.
+constexpr int kSideBitmap = 2;
+constexpr int kHeaderBitmap = 3;
 
 struct DialogState {
     const String* report;
@@ -48,6 +53,12 @@ void CopyToClipboard(HWND dialog) {
     CloseClipboard();
 }
 
+void ShowPicture(HWND dialog, int control, int bitmap) {
+    if (!GetDlgItem(dialog, control)) return;
+    HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+    if (image) SendDlgItemMessageW(dialog, control, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(image));
+}
+
 void FillTexts(HWND dialog, const DialogState& state) {
     SetWindowTextA(dialog, "Illegal Operation");
     String message;
@@ -65,6 +76,8 @@ void FillTexts(HWND dialog, const DialogState& state) {
     SetDlgItemTextA(dialog, kCopyReport, "Copy Report");
     SetDlgItemTextA(dialog, kExit, "Exit");
     EnableWindow(GetDlgItem(dialog, kInformUs), state.canInform);
+    ShowPicture(dialog, kSidePicture, kSideBitmap);
+    ShowPicture(dialog, kHeaderPicture, kHeaderBitmap);
 }
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

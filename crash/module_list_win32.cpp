@@ -14,14 +14,10 @@ typedef BOOL(WINAPI* EnumModulesFn)(HANDLE, HMODULE*, DWORD, DWORD*);
 typedef DWORD(WINAPI* ModuleTextFn)(HANDLE, HMODULE, LPSTR, DWORD);
 typedef BOOL(WINAPI* ModuleInfoFn)(HANDLE, HMODULE, MODULEINFO*, DWORD);
 
-template <typename Fn> Fn Lookup(HMODULE dll, const char* name) {
-    return dll ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name))) : nullptr;
-}
-
-bool ListWithToolHelp(HMODULE dll, Vector<ProcessModule>& modules) {
-    auto snapshot = Lookup<SnapshotFn>(dll, "CreateToolhelp32Snapshot");
-    auto first = Lookup<ModuleWalkFn>(dll, "Module32First");
-    auto next = Lookup<ModuleWalkFn>(dll, "Module32Next");
+bool ListWithToolHelp(const wchar_t* dll, Vector<ProcessModule>& modules) {
+    auto snapshot = SystemFunction<SnapshotFn>(dll, "CreateToolhelp32Snapshot");
+    auto first = SystemFunction<ModuleWalkFn>(dll, "Module32First");
+    auto next = SystemFunction<ModuleWalkFn>(dll, "Module32Next");
     if (!snapshot || !first || !next) return false;
     HANDLE snap = snapshot(TH32CS_SNAPMODULE, 0);
     if (snap == INVALID_HANDLE_VALUE) return false;
@@ -39,11 +35,10 @@ bool ListWithToolHelp(HMODULE dll, Vector<ProcessModule>& modules) {
 }
 
 bool ListWithProcessStatus(Vector<ProcessModule>& modules) {
-    HMODULE psapi = LoadSystemLibrary(L"psapi.dll");
-    auto enumModules = Lookup<EnumModulesFn>(psapi, "EnumProcessModules");
-    auto fileName = Lookup<ModuleTextFn>(psapi, "GetModuleFileNameExA");
-    auto baseName = Lookup<ModuleTextFn>(psapi, "GetModuleBaseNameA");
-    auto info = Lookup<ModuleInfoFn>(psapi, "GetModuleInformation");
+    auto enumModules = SystemFunction<EnumModulesFn>(L"psapi.dll", "EnumProcessModules");
+    auto fileName = SystemFunction<ModuleTextFn>(L"psapi.dll", "GetModuleFileNameExA");
+    auto baseName = SystemFunction<ModuleTextFn>(L"psapi.dll", "GetModuleBaseNameA");
+    auto info = SystemFunction<ModuleInfoFn>(L"psapi.dll", "GetModuleInformation");
     if (!enumModules || !fileName || !baseName || !info) return false;
     HMODULE handles[1024];
     DWORD needed = 0;
@@ -76,8 +71,8 @@ void SortByBase(Vector<ProcessModule>& modules) {
 
 bool ListProcessModules(Vector<ProcessModule>& modules) {
     modules.Clear();
-    bool listed = ListWithToolHelp(GetModuleHandleW(L"kernel32.dll"), modules) ||
-                  ListWithToolHelp(LoadSystemLibrary(L"tlhelp32.dll"), modules) || ListWithProcessStatus(modules);
+    bool listed = ListWithToolHelp(L"kernel32.dll", modules) ||
+                  ListWithToolHelp(L"tlhelp32.dll", modules) || ListWithProcessStatus(modules);
     if (listed) SortByBase(modules);
     return listed;
 }

@@ -6,6 +6,7 @@
 
 namespace {
 
+constexpr const wchar_t* kDbgHelp = L"dbghelp.dll";
 constexpr int kMaxFrames = 100;
 constexpr int kMaxSymbolName = 2000;
 
@@ -14,10 +15,6 @@ typedef BOOL(WINAPI* WalkFn)(DWORD, HANDLE, HANDLE, LPSTACKFRAME64, PVOID, PREAD
                              PFUNCTION_TABLE_ACCESS_ROUTINE64, PGET_MODULE_BASE_ROUTINE64,
                              PTRANSLATE_ADDRESS_ROUTINE64);
 typedef BOOL(WINAPI* FromAddrFn)(HANDLE, DWORD64, PDWORD64, PSYMBOL_INFO);
-
-template <typename Fn> Fn Lookup(HMODULE dll, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-}
 
 // The symbol's name when its memory can be read, cut at kMaxSymbolName.
 void AppendSymbol(FromAddrFn fromAddr, HANDLE process, DWORD64 address, String& line) {
@@ -39,13 +36,11 @@ void AppendSymbol(FromAddrFn fromAddr, HANDLE process, DWORD64 address, String& 
 }  // namespace
 
 void WalkStack(const CONTEXT& context, HANDLE thread, const Vector<ProcessModule>& modules, String& out) {
-    HMODULE dbghelp = LoadSystemLibrary(L"dbghelp.dll");
-    if (!dbghelp) return;
-    auto initialize = Lookup<InitializeFn>(dbghelp, "SymInitialize");
-    auto walk = Lookup<WalkFn>(dbghelp, "StackWalk64");
-    auto tableAccess = Lookup<PFUNCTION_TABLE_ACCESS_ROUTINE64>(dbghelp, "SymFunctionTableAccess64");
-    auto moduleBase = Lookup<PGET_MODULE_BASE_ROUTINE64>(dbghelp, "SymGetModuleBase64");
-    auto fromAddr = Lookup<FromAddrFn>(dbghelp, "SymFromAddr");
+    auto initialize = SystemFunction<InitializeFn>(kDbgHelp, "SymInitialize");
+    auto walk = SystemFunction<WalkFn>(kDbgHelp, "StackWalk64");
+    auto tableAccess = SystemFunction<PFUNCTION_TABLE_ACCESS_ROUTINE64>(kDbgHelp, "SymFunctionTableAccess64");
+    auto moduleBase = SystemFunction<PGET_MODULE_BASE_ROUTINE64>(kDbgHelp, "SymGetModuleBase64");
+    auto fromAddr = SystemFunction<FromAddrFn>(kDbgHelp, "SymFromAddr");
     if (!initialize || !walk || !tableAccess || !moduleBase || !fromAddr) return;
     HANDLE process = GetCurrentProcess();
     initialize(process, nullptr, TRUE);

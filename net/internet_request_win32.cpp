@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr const wchar_t* kWinInet = L"wininet.dll";
 constexpr int kReadBlock = 8192;
 // The other end is not trusted: a body beyond this is a failed request.
 constexpr int kBodyLimit = 16 << 20;
@@ -58,10 +59,6 @@ void CloseInternet() {
     InternetApi& api = Api();
     if (api.handle && api.close) api.close(api.handle);
     api.handle = nullptr;
-}
-
-template <typename Fn> Fn Lookup(HMODULE dll, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
 DWORD RequestFlags(unsigned options) {
@@ -123,20 +120,19 @@ int StartInternet(const char* agent) {
     InternetApi& api = Api();
     if (api.started) return kInternetStarted;
     HMODULE ras = LoadSystemLibrary(L"rasapi32.dll");
-    HMODULE wininet = LoadSystemLibrary(L"wininet.dll");
-    if (!wininet) return kInternetFailed;
-    api.open = Lookup<OpenFn>(wininet, "InternetOpenA");
-    api.openUrl = Lookup<OpenUrlFn>(wininet, "InternetOpenUrlA");
-    api.read = Lookup<ReadFn>(wininet, "InternetReadFile");
-    api.close = Lookup<CloseFn>(wininet, "InternetCloseHandle");
-    api.setOption = Lookup<SetOptionFn>(wininet, "InternetSetOptionA");
-    api.connectedState = Lookup<ConnectedStateFn>(wininet, "InternetGetConnectedState");
-    api.attemptConnect = Lookup<AttemptConnectFn>(wininet, "InternetAttemptConnect");
-    api.crackUrl = Lookup<CrackUrlFn>(wininet, "InternetCrackUrlA");
-    api.connect = Lookup<ConnectFn>(wininet, "InternetConnectA");
-    api.openRequest = Lookup<OpenRequestFn>(wininet, "HttpOpenRequestA");
-    api.sendRequest = Lookup<SendRequestFn>(wininet, "HttpSendRequestA");
-    api.queryInfo = Lookup<QueryInfoFn>(wininet, "HttpQueryInfoA");
+    if (!LoadSystemLibrary(kWinInet)) return kInternetFailed;
+    api.open = SystemFunction<OpenFn>(kWinInet, "InternetOpenA");
+    api.openUrl = SystemFunction<OpenUrlFn>(kWinInet, "InternetOpenUrlA");
+    api.read = SystemFunction<ReadFn>(kWinInet, "InternetReadFile");
+    api.close = SystemFunction<CloseFn>(kWinInet, "InternetCloseHandle");
+    api.setOption = SystemFunction<SetOptionFn>(kWinInet, "InternetSetOptionA");
+    api.connectedState = SystemFunction<ConnectedStateFn>(kWinInet, "InternetGetConnectedState");
+    api.attemptConnect = SystemFunction<AttemptConnectFn>(kWinInet, "InternetAttemptConnect");
+    api.crackUrl = SystemFunction<CrackUrlFn>(kWinInet, "InternetCrackUrlA");
+    api.connect = SystemFunction<ConnectFn>(kWinInet, "InternetConnectA");
+    api.openRequest = SystemFunction<OpenRequestFn>(kWinInet, "HttpOpenRequestA");
+    api.sendRequest = SystemFunction<SendRequestFn>(kWinInet, "HttpSendRequestA");
+    api.queryInfo = SystemFunction<QueryInfoFn>(kWinInet, "HttpQueryInfoA");
     if (!api.open || !api.read || !api.close) return kInternetFailed;
     api.handle = api.open(agent ? agent : ApplicationName(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!api.handle) return kInternetFailed;
