@@ -12,6 +12,7 @@
 #include "net/form_body.h"
 #include "net/http_response.h"
 #include "net/http_url.h"
+#include "net/socks_proxy.h"
 #include "net/tcp_connection.h"
 
 // Request options.
@@ -60,13 +61,16 @@ class HttpClient {
     int connectWaitMs = 30000;
     int64_t bodyLimit = kDefaultHttpBodyLimit;
     uint32_t localAddress = 0;      // bind to it first (network order) when not 0
+    SocksProxy proxy;               // none: the process's proxy, unless kHttpDirect
     HttpProgress progress = nullptr;
     void* progressUser = nullptr;
     String contentType, contentSubtype, charset;  // lower case, from "content-type"
+    String proxyFailure;  // why the proxy's name could not be resolved
 
   private:
     int Exchange(const HttpTarget& target, const char* method, const String& extraHeaders, bool head);
     int Connect(const HttpTarget& target);
+    int ConnectThroughProxy(const HttpTarget& target, const SocksProxy& via);
     int ReadResponse(bool head);
     bool Progress(int position, const char* status);
     void ReadContentType();
@@ -74,6 +78,7 @@ class HttpClient {
     HttpResponseReader reader_;
     int socketError_ = 0;
     uint32_t started_ = 0;
+    bool direct_ = false;
     TcpConnection connection_;
 };
 

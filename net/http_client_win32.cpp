@@ -37,8 +37,31 @@ bool HttpClient::Progress(int position, const char* status) {
     return progress && progress(position, kRange, status, progressUser);
 }
 
+int HttpClient::ConnectThroughProxy(const HttpTarget& target, const SocksProxy& via) {
+    uint32_t address = 0;
+    int error = 0;
+    if (ResolveHostName(via.host, address, &error) != 0) {
+        socketError_ = kProxyFailed;
+        const char* text = SocketErrorText(error);
+        proxyFailure.Format("Failed to resolve the proxy server, code %d: %s", error,
+                            text ? text : ErrorTextA(DWORD(error)).CStr());
+        return kHttpUnresolved;
+    }
+    if (!connection_.Connect(address, via.port, localAddress, connectWaitMs)) {
+        socketError_ = connection_.LastError();
+        return kHttpNotConnected;
+    }
+    if (!SocksConnect(connection_, via, target.host, target.port, connectWaitMs)) {
+        socketError_ = kProxyFailed;
+        return kHttpNotConnected;
+    }
+    return 0;
+}
+
 int HttpClient::Connect(const HttpTarget& target) {
     if (Progress(0, "Connecting...")) return kHttpCancelled;
+    SocksProxy via = proxy.IsSet() || direct_ ? proxy : ProcessProxy();
+    if (via.IsSet()) return ConnectThroughProxy(target, via);
     uint32_t address = 0;
     if (ResolveHostName(target.host, address, &socketError_) != 0) return kHttpUnresolved;
     if (!connection_.Connect(address, target.port, localAddress, connectWaitMs)) {
@@ -115,10 +138,12 @@ int HttpClient::Request(const String& url, String* body, const String& extraHead
                         String* finalUrl) {
     started_ = GetTickCount();
     socketError_ = 0;
+    proxyFailure.Clear();
     String current(url);
     String extra(extraHeaders);
     bool post = options & kHttpPost;
     bool head = options & kHttpHead;
+    direct_ = options & kHttpDirect;
     int status = 0;
     HttpTarget target;
     for (int redirects = 0;; ++redirects) {

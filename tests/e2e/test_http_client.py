@@ -7,6 +7,7 @@ import unittest
 
 from harness import ARCHS, Prefix, program
 from http_server import HttpServer
+from socks_server import SocksServer
 
 # Result codes of the client.
 RECEIVE_FAILED, INACTIVE, MALFORMED, SECURE_REFUSED, NOT_CONNECTED = 1001, 1007, 1015, 1016, 1005
@@ -90,6 +91,34 @@ class HttpClientRequests(unittest.TestCase):
                     self.assertEqual(server.forms[-1], [("from", b"crash@example.com"),
                                                         ("body", b"line one\r\nline two"),
                                                         ("subject", b"S"), ("headers", b"")])
+
+
+class SocksProxyRequests(unittest.TestCase):
+    def test_through_a_socks_proxy(self):
+        for arch in ARCHS:
+            with Prefix(arch) as prefix, HttpServer() as server, SocksServer() as open_proxy, \
+                    SocksServer(user="kh", password="secret") as login_proxy:
+                target = ("127.0.0.1", server.port)
+                with self.subTest(arch=arch, case="no login"):
+                    r = probe(prefix, "get", server.url("/length"), "--socks", f"127.0.0.1:{open_proxy.port}")
+                    self.assertEqual((r["code"], r["body"]), (200, b"counted body"), r)
+                    self.assertEqual(open_proxy.destinations, [target])
+                with self.subTest(arch=arch, case="login"):
+                    r = probe(prefix, "get", server.url("/length"), "--socks", f"127.0.0.1:{login_proxy.port}:kh:secret")
+                    self.assertEqual(r["code"], 200, r)
+                    self.assertEqual(login_proxy.destinations, [target])
+                with self.subTest(arch=arch, case="wrong password"):
+                    r = probe(prefix, "get", server.url("/length"), "--socks", f"127.0.0.1:{login_proxy.port}:kh:wrong")
+                    self.assertEqual((r["code"], r["socket_error"]), (NOT_CONNECTED, -2), r)
+                with self.subTest(arch=arch, case="process proxy, and direct past it"):
+                    before = len(open_proxy.destinations)
+                    r = probe(prefix, "get", server.url("/length"), "--process-socks", f"127.0.0.1:{open_proxy.port}")
+                    self.assertEqual(r["code"], 200, r)
+                    self.assertEqual(len(open_proxy.destinations), before + 1)
+                    r = probe(prefix, "get", server.url("/length"), "--process-socks", f"127.0.0.1:{open_proxy.port}",
+                              "--direct")
+                    self.assertEqual(r["code"], 200, r)
+                    self.assertEqual(len(open_proxy.destinations), before + 1)
 
 
 class WinInetRequests(unittest.TestCase):

@@ -15,6 +15,7 @@
 #include "net/http_client.h"
 #include "net/internet_request.h"
 #include "net/notification.h"
+#include "net/socks_proxy.h"
 
 namespace {
 
@@ -43,6 +44,19 @@ int RunGet(int argc, wchar_t** argv) {
         else if (!wcscmp(a, L"--no-permanent")) options |= kHttpNoPermanentRedirects;
         else if (!wcscmp(a, L"--final-url")) options |= kHttpReportFinalUrl;
         else if (!wcscmp(a, L"--inactivity") && i + 1 < argc) client.inactivityLimitMs = _wtoi(argv[++i]);
+        else if (!wcscmp(a, L"--direct")) options |= kHttpDirect;
+        else if ((!wcscmp(a, L"--socks") || !wcscmp(a, L"--process-socks")) && i + 1 < argc) {
+            // HOST:PORT[:USER:PASSWORD]
+            bool shared = !wcscmp(a, L"--process-socks");
+            String spec = Narrow(argv[++i]), rest, port, login;
+            SocksProxy proxy;
+            spec.SplitAtFirst(":", &proxy.host, &rest);
+            if (rest.SplitAtFirst(":", &port, &login)) login.SplitAtFirst(":", &proxy.user, &proxy.password);
+            else port = rest;
+            proxy.port = atoi(port.CStr());
+            if (shared) SetProcessProxy(proxy);
+            else client.proxy = proxy;
+        }
         else if (!wcscmp(a, L"--field") && i + 1 < argc) {
             String pair = Narrow(argv[++i]);
             FormField& f = fields.AddNew();
@@ -53,7 +67,8 @@ int RunGet(int argc, wchar_t** argv) {
     String body, finalUrl;
     DWORD started = GetTickCount();
     int code = client.Request(url, &body, extra, options, &finalUrl);
-    printf("{\"code\":%d,\"ms\":%lu,\"final\":\"%s\"", code, GetTickCount() - started, finalUrl.CStr());
+    printf("{\"code\":%d,\"ms\":%lu,\"final\":\"%s\",\"socket_error\":%d", code, GetTickCount() - started,
+           finalUrl.CStr(), client.SocketError());
     PrintHex("body", body);
     printf("}\n");
     return 0;
