@@ -12,7 +12,7 @@ from http_server import HttpServer
 INFORM_US, EXIT, MESSAGE, REPORT, COPY_REPORT, EMAIL, COMMENTS = 2700, 2701, 2702, 2703, 2704, 2705, 2707
 UNINSTALL_DIR = r"C:\CrashDemo\uninstall"
 CLIPBOARD = r"C:\clipboard.txt"
-ACCESS_VIOLATION, STACK_OVERFLOW = 0xC0000005, 0xC00000FD
+ACCESS_VIOLATION, STACK_OVERFLOW, DIVIDE, BREAKPOINT = 0xC0000005, 0xC00000FD, 0xC0000094, 0x80000003
 
 
 def crash(prefix, fault, layout=0, endpoint="-", address="-", plan=()):
@@ -86,6 +86,23 @@ class CrashReport(unittest.TestCase):
                 thread, main = re.search(r"Thread ID: (\d+)  Main Thread: (\d+)\r\n", report).groups()
                 self.assertNotEqual(thread, main)
                 self.assertIn("INSTALLER CRASHED!", prefix.read_text(UNINSTALL_DIR + r"\Install.LOG"))
+
+    def test_which_exceptions_get_a_report(self):
+        # (fault, exit code, first report line or None for no report)
+        cases = [("divide", DIVIDE, "Exception: Integer divide by zero."),
+                 ("breakpoint", BREAKPOINT, None),
+                 ("quiet", ACCESS_VIOLATION, None)]
+        for arch in ARCHS:
+            with Prefix(arch) as prefix:
+                for fault, code, first in cases:
+                    with self.subTest(arch=arch, fault=fault):
+                        run = crash(prefix, fault, plan=[on(title="Illegal Operation").click(EXIT)])
+                        self.assertEqual(run.exit_code, code, run.dump())
+                        shown = [w for w in run.windows() if w["title"] == "Illegal Operation"]
+                        if first is None:
+                            self.assertEqual(shown, [], run.dump())
+                        else:
+                            self.assertTrue(dialog_state(run)[REPORT]["text"].startswith(first + "\r\n"))
 
     def test_without_an_endpoint_nothing_is_offered_or_sent(self):
         for arch in ARCHS:

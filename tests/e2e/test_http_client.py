@@ -143,6 +143,13 @@ class WinInetRequests(unittest.TestCase):
                 with self.subTest(arch=arch, case="without 0x80 the page is a page"):
                     r = probe(prefix, "wininet", server.url("/page404"), "0")
                     self.assertTrue(r["ok"], r)
+                with self.subTest(arch=arch, case="form post"):
+                    r = probe(prefix, "wininet-post", server.url("/form"), "from=a@b", "body=x\r\ny")
+                    self.assertTrue(r["ok"], r)
+                    self.assertEqual(server.forms[-1], [("from", b"a@b"), ("body", b"x\r\ny")])
+                with self.subTest(arch=arch, case="form post refused"):
+                    r = probe(prefix, "wininet-post", server.url("/fail"), "from=a@b")
+                    self.assertFalse(r["ok"], r)
 
 
 class NotificationRequests(unittest.TestCase):

@@ -3,8 +3,10 @@
 //
 //   crash_probe FAULT LAYOUT UNINSTALL_DIR ENDPOINT ADDRESS CLIPBOARD_FILE
 //
-// FAULT: "write" (a write to address 0x10 on the main thread) or
-// "overflow" (a stack overflow on a worker thread). ENDPOINT and ADDRESS
+// FAULT: "write" (a write to address 0x10 on the main thread), "divide"
+// (an integer division by zero), "breakpoint", "overflow" (a stack overflow
+// on a worker thread) or "quiet" (a write fault on a worker thread marked as
+// handled quietly). ENDPOINT and ADDRESS
 // are the crash settings ("-" for empty). After the handler has run, the
 // clipboard's text goes to CLIPBOARD_FILE (UTF-8), so that the test sees
 // what Copy Report put there.
@@ -17,6 +19,7 @@
 
 #include "app/crash_handler.h"
 #include "base/fr_core.h"
+#include "base/fr_thread.h"
 #include "crash/crash_filter.h"
 #include "package/session.h"
 #include "package/session_values.h"
@@ -73,9 +76,17 @@ void SetCrashStrings(const wchar_t* endpoint, const wchar_t* address) {
     set(pkg::kStringCrashHeader, L"X-Orvane-Internal: 2  \r\n");
 }
 
+template <typename Fn> Fn FaultFunction(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(gFaultDll, name)));
+}
+
+DWORD WINAPI QuietFault(void*) {
+    MarkThreadHandledQuietly(GetCurrentThreadId());
+    return DWORD(FaultFunction<int (*)()>("WriteSmallAddress")());
+}
+
 DWORD WINAPI Overflow(void*) {
-    auto recurse = reinterpret_cast<int (*)(int)>(reinterpret_cast<void*>(GetProcAddress(gFaultDll, "Recurse")));
-    return DWORD(recurse(0));
+    return DWORD(FaultFunction<int (*)(int)>("Recurse")(0));
 }
 
 HMODULE LoadFaultDll() {
@@ -108,12 +119,17 @@ int wmain() {
     InstallCrashFilter(ProbeHandler);
     gFaultDll = LoadFaultDll();
     if (!gFaultDll) return 3;
-    if (!wcscmp(argv[1], L"overflow")) {
-        HANDLE thread = CreateThread(nullptr, 256 * 1024, Overflow, nullptr, 0, nullptr);
+    const wchar_t* fault = argv[1];
+    if (!wcscmp(fault, L"overflow") || !wcscmp(fault, L"quiet")) {
+        HANDLE thread = CreateThread(nullptr, 256 * 1024, !wcscmp(fault, L"quiet") ? QuietFault : Overflow, nullptr,
+                                     0, nullptr);
         WaitForSingleObject(thread, INFINITE);
-        return 4;  // not reached: the crash ends the process
+    } else if (!wcscmp(fault, L"divide")) {
+        FaultFunction<int (*)(int)>("DivideByZero")(0);
+    } else if (!wcscmp(fault, L"breakpoint")) {
+        DebugBreak();
+    } else {
+        FaultFunction<int (*)()>("WriteSmallAddress")();
     }
-    auto write = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(gFaultDll, "WriteSmallAddress")));
-    write();
-    return 5;
+    return 4;  // not reached: the fault ends the process
 }

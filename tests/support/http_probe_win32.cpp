@@ -4,6 +4,7 @@
 //   http_probe get URL [--head] [--post] [--no-temporary] [--no-permanent]
 //                      [--final-url] [--inactivity MS] [--field NAME=VALUE]...
 //   http_probe wininet URL OPTIONS [--start-twice]
+//   http_probe wininet-post URL NAME=VALUE...
 //   http_probe notify URL VERSION
 #include <windows.h>
 #include <shellapi.h>
@@ -90,6 +91,22 @@ int RunWinInet(int argc, wchar_t** argv) {
     return 0;
 }
 
+// A form post through the system's Internet functions, as an "https:"
+// crash report goes.
+int RunWinInetPost(int argc, wchar_t** argv) {
+    Vector<FormField> fields;
+    for (int i = 3; i < argc; ++i) {
+        String pair = Narrow(argv[i]);
+        FormField& f = fields.AddNew();
+        pair.SplitAtFirst("=", &f.name, &f.value);
+    }
+    StartInternet("http_probe");
+    String boundary = FormBoundary(fields);
+    bool ok = InternetPost(Narrow(argv[2]), MultipartContentType(boundary), MultipartFormBody(fields, boundary), 10000);
+    printf("{\"ok\":%s,\"error\":%lu}\n", ok ? "true" : "false", GetLastError());
+    return 0;
+}
+
 int RunNotify(int argc, wchar_t** argv) {
     if (argc < 4) return 2;
     DWORD started = GetTickCount();
@@ -108,6 +125,7 @@ int wmain() {
     if (argc >= 3 && !wcscmp(argv[1], L"get")) return RunGet(argc, argv);
     if (argc >= 3 && !wcscmp(argv[1], L"wininet")) return RunWinInet(argc, argv);
     if (argc >= 3 && !wcscmp(argv[1], L"notify")) return RunNotify(argc, argv);
+    if (argc >= 3 && !wcscmp(argv[1], L"wininet-post")) return RunWinInetPost(argc, argv);
     fprintf(stderr, "usage: http_probe get|wininet|notify URL ...\n");
     return 2;
 }
