@@ -13,9 +13,10 @@ a test running.
 """
 
 import collections
-import socket
 import threading
 import time
+
+from loopback_server import LoopbackServer
 
 HOLD_SECONDS = 30
 MAX_CONNECTIONS = 200
@@ -51,53 +52,24 @@ def parse_multipart(content_type, body):
     return fields
 
 
-class HttpServer:
+class HttpServer(LoopbackServer):
+    max_connections = MAX_CONNECTIONS
+
     def __init__(self):
         self.requests = []
         self.forms = []
         self._lock = threading.Lock()
         self._counts = collections.Counter()
-        self._stop = threading.Event()
-        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._sock.bind(("127.0.0.1", 0))
-        self._sock.listen(16)
-        self._sock.settimeout(0.2)
-        self.port = self._sock.getsockname()[1]
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
+        super().__init__()
 
     def url(self, path):
         return f"http://127.0.0.1:{self.port}{path}"
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        self._stop.set()
-        self._thread.join(5)
-        self._sock.close()
 
     def paths(self):
         with self._lock:
             return [r.path for r in self.requests]
 
     # serving
-
-    def _serve(self):
-        accepted = 0
-        while not self._stop.is_set() and accepted < MAX_CONNECTIONS:
-            try:
-                conn, _ = self._sock.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            accepted += 1
-            threading.Thread(target=self._handle, args=(conn,), daemon=True).start()
 
     def _read_request(self, conn):
         conn.settimeout(10)
@@ -122,25 +94,16 @@ class HttpServer:
             body += chunk
         return Request(method, path, headers, body[:length])
 
-    def _handle(self, conn):
-        try:
-            request = self._read_request(conn)
-            if request is None:
-                return
-            with self._lock:
-                self.requests.append(request)
-                self._counts[request.path] += 1
-                count = self._counts[request.path]
-            route = request.path.split("?", 1)[0]
-            getattr(self, "route_" + route.strip("/").replace("-", "_") or "root", self.route_missing)(
-                conn, request, count)
-        except (OSError, ValueError):
-            pass
-        finally:
-            try:
-                conn.close()
-            except OSError:
-                pass
+    def handle(self, conn):
+        request = self._read_request(conn)
+        if request is None:
+            return
+        with self._lock:
+            self.requests.append(request)
+            self._counts[request.path] += 1
+            count = self._counts[request.path]
+        route = request.path.split("?", 1)[0].strip("/").replace("-", "_")
+        getattr(self, "route_" + route, self.route_missing)(conn, request, count)
 
     def _hold(self, conn, seconds=HOLD_SECONDS, drip=None):
         """Keeps the connection open (sending drip every second when given)
@@ -163,7 +126,7 @@ class HttpServer:
         conn.sendall(response(200, b"4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n", [("Transfer-Encoding", "chunked")]))
 
     def route_close(self, conn, request, count):
-        conn.sendall(response(200, b"until the end") )
+        conn.sendall(response(200, b"until the end"))
 
     def route_echo(self, conn, request, count):
         body = f"{request.method} {len(request.body)}".encode()

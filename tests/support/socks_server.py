@@ -9,6 +9,8 @@ authentication, or user and password when given. It relays only to
 import socket
 import threading
 
+from loopback_server import LoopbackServer
+
 MAX_CONNECTIONS = 50
 RELAY_SECONDS = 30
 
@@ -23,74 +25,44 @@ def _exactly(conn, n):
     return data
 
 
-class SocksServer:
+class SocksServer(LoopbackServer):
+    max_connections = MAX_CONNECTIONS
+
     def __init__(self, user=None, password=None):
         self.user, self.password = user, password
         self.destinations = []
-        self._stop = threading.Event()
-        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self._sock.bind(("127.0.0.1", 0))
-        self._sock.listen(8)
-        self._sock.settimeout(0.2)
-        self.port = self._sock.getsockname()[1]
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
+        super().__init__()
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self._stop.set()
-        self._thread.join(5)
-        self._sock.close()
-
-    def _serve(self):
-        for _ in range(MAX_CONNECTIONS):
-            while not self._stop.is_set():
-                try:
-                    conn, _ = self._sock.accept()
-                    break
-                except socket.timeout:
-                    continue
-            else:
-                return
-            threading.Thread(target=self._handle, args=(conn,), daemon=True).start()
-
-    def _handle(self, conn):
+    def handle(self, conn):
         conn.settimeout(RELAY_SECONDS)
-        try:
-            version, count = _exactly(conn, 2)
-            methods = _exactly(conn, count)
-            wanted = 2 if self.user is not None else 0
-            if version != 5 or wanted not in methods:
-                conn.sendall(b"\x05\xff")
+        version, count = _exactly(conn, 2)
+        methods = _exactly(conn, count)
+        wanted = 2 if self.user is not None else 0
+        if version != 5 or wanted not in methods:
+            conn.sendall(b"\x05\xff")
+            return
+        conn.sendall(bytes([5, wanted]))
+        if wanted == 2:
+            _exactly(conn, 1)
+            user = _exactly(conn, _exactly(conn, 1)[0]).decode()
+            password = _exactly(conn, _exactly(conn, 1)[0]).decode()
+            ok = (user, password) == (self.user, self.password)
+            conn.sendall(b"\x01" + (b"\x00" if ok else b"\x01"))
+            if not ok:
                 return
-            conn.sendall(bytes([5, wanted]))
-            if wanted == 2:
-                _exactly(conn, 1)
-                user = _exactly(conn, _exactly(conn, 1)[0]).decode()
-                password = _exactly(conn, _exactly(conn, 1)[0]).decode()
-                ok = (user, password) == (self.user, self.password)
-                conn.sendall(b"\x01" + (b"\x00" if ok else b"\x01"))
-                if not ok:
-                    return
-            _, command, _, kind = _exactly(conn, 4)
-            if kind != 3 or command != 1:
-                conn.sendall(b"\x05\x07\x00\x01" + b"\0" * 6)
-                return
-            host = _exactly(conn, _exactly(conn, 1)[0]).decode()
-            port = int.from_bytes(_exactly(conn, 2), "big")
-            self.destinations.append((host, port))
-            if host not in ("127.0.0.1", "localhost"):
-                conn.sendall(b"\x05\x02\x00\x01" + b"\0" * 6)  # not allowed: loopback only
-                return
-            upstream = socket.create_connection(("127.0.0.1", port), timeout=RELAY_SECONDS)
-            conn.sendall(b"\x05\x00\x00\x01\x7f\x00\x00\x01" + port.to_bytes(2, "big"))
-            self._relay(conn, upstream)
-        except OSError:
-            pass
-        finally:
-            conn.close()
+        _, command, _, kind = _exactly(conn, 4)
+        if kind != 3 or command != 1:
+            conn.sendall(b"\x05\x07\x00\x01" + b"\0" * 6)
+            return
+        host = _exactly(conn, _exactly(conn, 1)[0]).decode()
+        port = int.from_bytes(_exactly(conn, 2), "big")
+        self.destinations.append((host, port))
+        if host not in ("127.0.0.1", "localhost"):
+            conn.sendall(b"\x05\x02\x00\x01" + b"\0" * 6)  # not allowed: loopback only
+            return
+        upstream = socket.create_connection(("127.0.0.1", port), timeout=RELAY_SECONDS)
+        conn.sendall(b"\x05\x00\x00\x01\x7f\x00\x00\x01" + port.to_bytes(2, "big"))
+        self._relay(conn, upstream)
 
     def _relay(self, a, b):
         def pump(src, dst):
