@@ -72,6 +72,7 @@ class HttpClient {
     int Connect(const HttpTarget& target);
     int ConnectThroughProxy(const HttpTarget& target, const SocksProxy& via);
     int ReadResponse(bool head);
+    bool ReportReading(int& shown, bool head);
     bool Progress(int position, const char* status);
     void ReadContentType();
 

@@ -71,30 +71,36 @@ int HttpClient::Connect(const HttpTarget& target) {
     return 0;
 }
 
+// Each stage of the answer is reported once, also when one read brought
+// several; the body's progress follows the bytes (or the time when the
+// length is unknown).
+bool HttpClient::ReportReading(int& shown, bool head) {
+    static const char* const kTexts[] = {"Receiving status...", "Receiving headers...", "Downloading..."};
+    static const int kPositions[] = {750, 1000, 1250};
+    int phase = reader_.CurrentPhase();
+    int last = head ? HttpResponseReader::kHeaders : HttpResponseReader::kBody;
+    if (phase > last) phase = last;
+    while (shown < phase) {
+        ++shown;
+        if (Progress(kPositions[shown], kTexts[shown])) return true;
+    }
+    if (phase != HttpResponseReader::kBody || reader_.Done()) return false;
+    int64_t expected = reader_.ExpectedLength();
+    double fraction = expected > 0 ? double(reader_.Body().Len()) / double(expected)
+                                   : double(GetTickCount() - started_) / double(timeLimitMs);
+    if (fraction > 1) fraction = 1;
+    return Progress(1250 + int((kRange - 1250) * fraction), kTexts[2]);
+}
+
 int HttpClient::ReadResponse(bool head) {
     reader_.Reset(head, bodyLimit);
     char buffer[kReceiveChunk];
     DWORD lastData = GetTickCount();
-    HttpResponseReader::Phase shown = HttpResponseReader::kDone;
-    while (!reader_.Done()) {
-        HttpResponseReader::Phase phase = reader_.CurrentPhase();
-        int64_t expected = reader_.ExpectedLength();
+    int shown = -1;
+    for (;;) {
+        if (ReportReading(shown, head)) return kHttpCancelled;
+        if (reader_.Done()) break;
         DWORD now = GetTickCount();
-        if (phase != shown || phase == HttpResponseReader::kBody) {
-            int position = phase == HttpResponseReader::kStatus ? 750 : phase == HttpResponseReader::kHeaders ? 1000 : 1250;
-            if (phase == HttpResponseReader::kBody) {
-                // Of the length when known, else of the time used.
-                double fraction = expected > 0 ? double(reader_.Body().Len()) / double(expected)
-                                               : double(now - started_) / double(timeLimitMs);
-                if (fraction > 1) fraction = 1;
-                position += int((kRange - 1250) * fraction);
-            }
-            const char* text = phase == HttpResponseReader::kStatus    ? "Receiving status..."
-                               : phase == HttpResponseReader::kHeaders ? "Receiving headers..."
-                                                                       : "Downloading...";
-            if (Progress(position, text)) return kHttpCancelled;
-            shown = phase;
-        }
         if (now - lastData >= DWORD(inactivityLimitMs) || now - started_ >= DWORD(timeLimitMs)) return kHttpInactive;
         int n = connection_.ReceiveSome(buffer, sizeof buffer, kPollMs);
         if (n > 0) {
@@ -105,11 +111,8 @@ int HttpClient::ReadResponse(bool head) {
         } else if (n == TcpConnection::kFailed) {
             socketError_ = connection_.LastError();
             // A reset ends a body that runs until the connection closes.
-            if (socketError_ == WSAECONNRESET) {
-                if (int e = reader_.Close()) return e;
-            } else {
-                return kHttpReceiveFailed;
-            }
+            if (socketError_ != WSAECONNRESET) return kHttpReceiveFailed;
+            if (int e = reader_.Close()) return e;
         }
     }
     return reader_.Status();

@@ -10,7 +10,7 @@ from http_server import HttpServer
 from socks_server import SocksServer
 
 # Result codes of the client.
-RECEIVE_FAILED, INACTIVE, MALFORMED, SECURE_REFUSED, NOT_CONNECTED = 1001, 1007, 1015, 1016, 1005
+INACTIVE, MALFORMED, SECURE_REFUSED, NOT_CONNECTED, CANCELLED = 1007, 1015, 1016, 1005, 1006
 
 
 def probe(prefix, *args, timeout=90):
@@ -74,6 +74,14 @@ class HttpClientRequests(unittest.TestCase):
                 with self.subTest(arch=arch, case="final url"):
                     r = probe(prefix, "get", server.url("/r301"), "--final-url")
                     self.assertEqual(r["final"], server.url("/echo"))
+                with self.subTest(arch=arch, case="progress texts, and a cancel"):
+                    r = probe(prefix, "get", server.url("/length"))
+                    self.assertEqual(r["progress"], "Connecting...|Querying...|Receiving status...|"
+                                                    "Receiving headers...|Downloading...")
+                    before = len(server.requests)
+                    r = probe(prefix, "get", server.url("/length"), "--cancel-at", "500")
+                    self.assertEqual((r["code"], r["progress"]), (CANCELLED, "Connecting...|Querying..."))
+                    self.assertEqual(len(server.requests), before, "cancelled before sending")
                 with self.subTest(arch=arch, case="connection refused"):
                     r = probe(prefix, "get", "http://127.0.0.1:1/")
                     self.assertEqual(r["code"], NOT_CONNECTED)

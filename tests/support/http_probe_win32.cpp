@@ -3,6 +3,8 @@
 //
 //   http_probe get URL [--head] [--post] [--no-temporary] [--no-permanent]
 //                      [--final-url] [--inactivity MS] [--field NAME=VALUE]...
+//                      [--socks|--process-socks HOST:PORT[:USER:PASSWORD]]
+//                      [--direct] [--cancel-at POSITION]
 //   http_probe wininet URL OPTIONS [--start-twice]
 //   http_probe wininet-post URL NAME=VALUE...
 //   http_probe notify URL VERSION
@@ -32,10 +34,29 @@ void PrintHex(const char* key, const String& bytes) {
     printf("\"");
 }
 
+// The status texts the callback saw, each once in a row; with a cancel
+// position the callback cancels when the position reaches it.
+struct ProgressLog {
+    String texts;
+    int cancelAt = -1;
+};
+
+bool RecordProgress(int position, int range, const char* status, void* user) {
+    ProgressLog* log = static_cast<ProgressLog*>(user);
+    if (!log->texts.EndsWith(status) || log->texts.IsEmpty()) {
+        if (!log->texts.IsEmpty()) log->texts.Append("|");
+        log->texts.Append(status);
+    }
+    return range == 10000 && log->cancelAt >= 0 && position >= log->cancelAt;
+}
+
 int RunGet(int argc, wchar_t** argv) {
     String url = Narrow(argv[2]);
     unsigned options = 0;
     HttpClient client;
+    ProgressLog progress;
+    client.progress = RecordProgress;
+    client.progressUser = &progress;
     Vector<FormField> fields;
     for (int i = 3; i < argc; ++i) {
         const wchar_t* a = argv[i];
@@ -46,6 +67,7 @@ int RunGet(int argc, wchar_t** argv) {
         else if (!wcscmp(a, L"--final-url")) options |= kHttpReportFinalUrl;
         else if (!wcscmp(a, L"--inactivity") && i + 1 < argc) client.inactivityLimitMs = _wtoi(argv[++i]);
         else if (!wcscmp(a, L"--direct")) options |= kHttpDirect;
+        else if (!wcscmp(a, L"--cancel-at") && i + 1 < argc) progress.cancelAt = _wtoi(argv[++i]);
         else if ((!wcscmp(a, L"--socks") || !wcscmp(a, L"--process-socks")) && i + 1 < argc) {
             // HOST:PORT[:USER:PASSWORD]
             bool shared = !wcscmp(a, L"--process-socks");
@@ -68,8 +90,8 @@ int RunGet(int argc, wchar_t** argv) {
     String body, finalUrl;
     DWORD started = GetTickCount();
     int code = client.Request(url, &body, extra, options, &finalUrl);
-    printf("{\"code\":%d,\"ms\":%lu,\"final\":\"%s\",\"socket_error\":%d", code, GetTickCount() - started,
-           finalUrl.CStr(), client.SocketError());
+    printf("{\"code\":%d,\"ms\":%lu,\"final\":\"%s\",\"socket_error\":%d,\"progress\":\"%s\"", code,
+           GetTickCount() - started, finalUrl.CStr(), client.SocketError(), progress.texts.CStr());
     PrintHex("body", body);
     printf("}\n");
     return 0;
