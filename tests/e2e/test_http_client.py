@@ -46,6 +46,7 @@ class HttpClientRequests(unittest.TestCase):
             ("404 is a status", "/nothing", [], 404, None, ["/nothing"]),
             ("silent server", "/silent", ["--inactivity", "1500"], INACTIVE, b"", ["/silent"]),
             ("stalled counted body", "/stall", ["--inactivity", "1500"], INACTIVE, b"", ["/stall"]),
+            ("slow drip", "/drip", ["--time-limit", "3000"], INACTIVE, b"", ["/drip"]),
             ("huge header", "/huge-header", [], MALFORMED, b"", ["/huge-header"]),
             ("bad chunk size", "/bad-chunk", [], MALFORMED, b"", ["/bad-chunk"]),
             ("huge chunk", "/huge-chunk", [], MALFORMED, b"", ["/huge-chunk"]),
@@ -64,8 +65,8 @@ class HttpClientRequests(unittest.TestCase):
                         self.assertEqual([q.path for q in server.requests[before:]], seen)
                         if "POST" in name and "keeps" in name:
                             self.assertTrue(r["body"].startswith(b"POST "), r)
-                        if name.startswith(("silent", "stalled")):
-                            self.assertLess(r["ms"], 6000, "the inactivity limit held")
+                        if name.startswith(("silent", "stalled", "slow")):
+                            self.assertLess(r["ms"], 6000, "the time limits held")
                 with self.subTest(arch=arch, case="https refused, nothing sent"):
                     before = len(server.requests)
                     r = probe(prefix, "get", f"https://127.0.0.1:{server.port}/length")

@@ -2,7 +2,8 @@
 // one JSON line, for the end-to-end tests that start a server beside it.
 //
 //   http_probe get URL [--head] [--post] [--no-temporary] [--no-permanent]
-//                      [--final-url] [--inactivity MS] [--field NAME=VALUE]...
+//                      [--final-url] [--inactivity MS] [--time-limit MS]
+//                      [--field NAME=VALUE]...
 //                      [--socks|--process-socks HOST:PORT[:USER:PASSWORD]]
 //                      [--direct] [--cancel-at POSITION]
 //   http_probe wininet URL OPTIONS [--start-twice]
@@ -66,6 +67,7 @@ int RunGet(int argc, wchar_t** argv) {
         else if (!wcscmp(a, L"--no-permanent")) options |= kHttpNoPermanentRedirects;
         else if (!wcscmp(a, L"--final-url")) options |= kHttpReportFinalUrl;
         else if (!wcscmp(a, L"--inactivity") && i + 1 < argc) client.inactivityLimitMs = _wtoi(argv[++i]);
+        else if (!wcscmp(a, L"--time-limit") && i + 1 < argc) client.timeLimitMs = _wtoi(argv[++i]);
         else if (!wcscmp(a, L"--direct")) options |= kHttpDirect;
         else if (!wcscmp(a, L"--cancel-at") && i + 1 < argc) progress.cancelAt = _wtoi(argv[++i]);
         else if ((!wcscmp(a, L"--socks") || !wcscmp(a, L"--process-socks")) && i + 1 < argc) {
