@@ -87,7 +87,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             FillTexts(dialog, *reinterpret_cast<DialogState*>(lParam));
             SetForegroundWindow(dialog);
-            return TRUE;
+            // The report reads from its start; the user's first field is the address.
+            SendDlgItemMessageW(dialog, kReport, EM_SETSEL, 0, 0);
+            SetFocus(GetDlgItem(dialog, kEmail));
+            return FALSE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case kCopyReport:
