@@ -73,9 +73,9 @@ int RunGet(int argc, wchar_t** argv) {
         else if ((!wcscmp(a, L"--socks") || !wcscmp(a, L"--process-socks")) && i + 1 < argc) {
             // HOST:PORT[:USER:PASSWORD]
             bool shared = !wcscmp(a, L"--process-socks");
-            String spec = Narrow(argv[++i]), rest, port, login;
+            String given = Narrow(argv[++i]), rest, port, login;
             SocksProxy proxy;
-            spec.SplitAtFirst(":", &proxy.host, &rest);
+            given.SplitAtFirst(":", &proxy.host, &rest);
             if (rest.SplitAtFirst(":", &port, &login)) login.SplitAtFirst(":", &proxy.user, &proxy.password);
             else port = rest;
             proxy.port = atoi(port.CStr());
