@@ -11,6 +11,15 @@
 // when Windows Sockets is unavailable.
 bool StartWinsock();
 
+// This machine as Windows Sockets names it once started: the host name (99
+// characters at most), its fully qualified name (blanks as '.') and its
+// IPv4 address (network order; 0 when the name does not resolve).
+struct LocalHost {
+    String name, fullName;
+    uint32_t address = 0;
+};
+const LocalHost& LocalHostInfo();
+
 // Resolves host to an IPv4 address in network byte order: "localhost" is
 // 127.0.0.1, a dotted address is taken as it is, anything else goes to the
 // system lookup. A name that failed with 11004 fails again at once for 60

@@ -50,6 +50,23 @@ void RememberFailure(const String& name) {
 
 void CleanupWinsock() { WSACleanup(); }
 
+LocalHost& Local() {
+    static LocalHost local;
+    return local;
+}
+
+void RememberLocalHost() {
+    char name[100] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return;
+    LocalHost& local = Local();
+    local.name = name;
+    hostent* entry = gethostbyname(name);
+    if (!entry) return;
+    local.fullName = entry->h_name;
+    local.fullName.ReplaceChar(' ', '.');
+    if (entry->h_addrtype == AF_INET && entry->h_addr_list[0]) memcpy(&local.address, entry->h_addr_list[0], 4);
+}
+
 void SetBlocking(SOCKET s, bool blocking) {
     u_long nonBlocking = blocking ? 0 : 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
@@ -75,10 +92,15 @@ bool StartWinsock() {
     if (state == 0) {
         WSADATA data;
         state = WSAStartup(MAKEWORD(2, 2), &data) == 0 ? 1 : 2;
-        if (state == 1) atexit(CleanupWinsock);
+        if (state == 1) {
+            atexit(CleanupWinsock);
+            RememberLocalHost();
+        }
     }
     return state == 1;
 }
+
+const LocalHost& LocalHostInfo() { return Local(); }
 
 int ResolveHostName(const String& host, uint32_t& address, int* error) {
     int ignored;
