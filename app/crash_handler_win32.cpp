@@ -83,10 +83,7 @@ bool PostCrashReport(const String& endpoint, const String& report, const String&
         return InternetPost(endpoint, MultipartContentType(boundary), MultipartFormBody(fields, boundary),
                             kPostTimeLimitMs);
     }
-    HttpClient client;
-    client.timeLimitMs = kPostTimeLimitMs;
-    client.bodyLimit = 1 << 20;
-    int status = client.Request(endpoint, nullptr, MultipartFormRequest(fields), kHttpPost);
+    int status = OneShotRequest(endpoint, &fields, kPostTimeLimitMs);
     return status >= 200 && status < 300;
 }
 

@@ -86,6 +86,8 @@ class HttpClient {
 // A text for a result code of Request or a socket error: for the log.
 String HttpResultText(int code, int socketError);
 
-// One request with a fresh client: a POST of the form fields when given.
-int HttpPostForm(const String& url, const Vector<FormField>& fields, String* body = nullptr,
-                 HttpProgress progress = nullptr, void* user = nullptr);
+// One request with a fresh client whose answer nobody reads: a POST of
+// fields when given, else a GET; timeLimitMs bounds the whole exchange and
+// every wait in it.
+int OneShotRequest(const String& url, const Vector<FormField>* fields, int timeLimitMs,
+                   HttpProgress progress = nullptr, void* user = nullptr);

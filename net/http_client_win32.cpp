@@ -260,10 +260,15 @@ String HttpResultText(int code, int socketError) {
     return text;
 }
 
-int HttpPostForm(const String& url, const Vector<FormField>& fields, String* body, HttpProgress progress, void* user) {
+int OneShotRequest(const String& url, const Vector<FormField>* fields, int timeLimitMs, HttpProgress progress,
+                   void* user) {
     HttpClient client;
     client.progress = progress;
     client.progressUser = user;
-    if (fields.Count() == 0) return client.Request(url, body, String(), 0);
-    return client.Request(url, body, MultipartFormRequest(fields), kHttpPost);
+    client.timeLimitMs = timeLimitMs;
+    if (client.inactivityLimitMs > timeLimitMs) client.inactivityLimitMs = timeLimitMs;
+    if (client.connectWaitMs > timeLimitMs) client.connectWaitMs = timeLimitMs;
+    client.bodyLimit = 1 << 20;
+    if (!fields || fields->Count() == 0) return client.Request(url, nullptr, String(), 0);
+    return client.Request(url, nullptr, MultipartFormRequest(*fields), kHttpPost);
 }

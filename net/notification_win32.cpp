@@ -36,12 +36,7 @@ void Request(const NotificationJob& job) {
     url.Trim();
     int left = TimeLeft(job);
     if (!url.StartsWithI("http:") || left == 0) return;
-    HttpClient client;
-    client.inactivityLimitMs = left;
-    client.timeLimitMs = left;
-    client.connectWaitMs = left;
-    client.bodyLimit = 1 << 20;  // nobody reads it
-    client.Request(url, nullptr, String(), 0);
+    OneShotRequest(url, nullptr, left);
 }
 
 DWORD WINAPI NotificationThread(void*) {
