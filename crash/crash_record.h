@@ -14,4 +14,3 @@ struct CrashRecord {
     uint32_t threadId = 0;        // the faulting thread
     CONTEXT context = {};         // its processor state
 };
-
