@@ -31,14 +31,13 @@ CrashProduct CurrentProduct() {
     return product;
 }
 
-// The report goes into the failure summary and, once the uninstall folder
-// is known, into a block of Install.LOG.
+// The report goes into the failure summary (once: Install.LOG's block
+// holds the running log as well) and, once the uninstall folder is known,
+// a block of Install.LOG is written with it.
 void LogCrash(const String& report) {
     String& summary = FailureSummary();
     summary.Append("\r\n\r\nINSTALLER CRASHED!\r\n");
     summary.Append(report);
-    AppendLog(String("\r\n\r\nINSTALLER CRASHED!\r\n"));
-    AppendLog(report);
     if (UninstallDirA().IsEmpty()) return;
     AppendInstallLogBlock(InstallLogPath(), CurrentInstallLogHeader(PreviousDirExists()), summary,
                           LanguageStringAnsi(43));

@@ -65,7 +65,9 @@ class CrashReport(unittest.TestCase):
                         self.assertEqual(prefix.read_file(CLIPBOARD).decode("utf-8"), report)
                         log = prefix.read_text(UNINSTALL_DIR + r"\Install.LOG")
                         self.assertIn("Probe step...OK\r\n", log)
-                        self.assertIn("INSTALLER CRASHED!\r\n" + report, log)
+                        self.assertIn("*** FAILURE SUMMARY ***", log)
+                        self.assertTrue(log.endswith("\r\n\r\nINSTALLER CRASHED!\r\n" + report), log[-300:])
+                        self.assertEqual(log.split("*" * 46)[-1].count("INSTALLER CRASHED!"), 1, "one block per run")
                         fields = server.forms[-1]
                         self.assertEqual([n for n, _ in fields], ["from", "body", "subject", "headers"])
                         values = dict(fields)
