@@ -44,7 +44,11 @@ void CopyToClipboard(HWND dialog) {
     wchar_t* text = static_cast<wchar_t*>(GlobalLock(memory));
     GetWindowTextW(box, text, len + 1);
     GlobalUnlock(memory);
-    if (!OpenClipboard(dialog)) {
+    // Another program may hold the clipboard for a moment (clipboard
+    // managers, the system syncing it): try for a second before giving up.
+    bool open = false;
+    for (int attempt = 0; attempt < 20 && !(open = OpenClipboard(dialog)); ++attempt) Sleep(50);
+    if (!open) {
         GlobalFree(memory);
         return;
     }

@@ -1,7 +1,11 @@
 """The crash reporter: a crash injected through the fault DLL in the crash
 probe (tests/support/crash_probe_win32.cpp), which runs with the installer's
 own crash handler. The dialog is answered by the UI driver; Inform Us posts
-to a server this test starts on 127.0.0.1."""
+to a server this test starts on 127.0.0.1.
+
+Wine shares the clipboard with every program on the X display, so CTest
+never runs two of these scenarios at once (RESOURCE_LOCK in
+tests/CMakeLists.txt)."""
 
 import re
 import unittest

@@ -41,7 +41,9 @@ String Narrow(const wchar_t* w) {
 void DumpClipboard() {
     HANDLE file = CreateFileW(gClipboardFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
-    if (OpenClipboard(nullptr)) {
+    bool open = false;
+    for (int attempt = 0; attempt < 20 && !(open = OpenClipboard(nullptr)); ++attempt) Sleep(50);
+    if (open) {
         HANDLE data = GetClipboardData(CF_UNICODETEXT);
         const wchar_t* text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
         if (text) {
