@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <wininet.h>
-#include <stdlib.h>
 
 #include "base/app_name.h"
 #include "base/dll.h"
@@ -53,12 +52,6 @@ InternetApi& Api() {
 CriticalSection& StartLock() {
     static CriticalSection lock;
     return lock;
-}
-
-void CloseInternet() {
-    InternetApi& api = Api();
-    if (api.handle && api.close) api.close(api.handle);
-    api.handle = nullptr;
 }
 
 DWORD RequestFlags(unsigned options) {
@@ -137,7 +130,9 @@ int StartInternet(const char* agent) {
     api.handle = api.open(agent ? agent : ApplicationName(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!api.handle) return kInternetFailed;
     api.started = true;
-    atexit(CloseInternet);
+    // Never closed: at exit the system frees it, and closing it from the
+    // runtime's exit handlers would call into the DLL while the process is
+    // tearing its DLLs down (a notification may still be in flight).
     return ras && api.connectedState && api.attemptConnect ? kInternetReadyWithDialUp : kInternetReady;
 }
 

@@ -7,8 +7,8 @@
 
 #include "base/fr_core.h"
 
-// WSAStartup for version 2.2, once per process (WSACleanup at exit); false
-// when Windows Sockets is unavailable.
+// WSAStartup for version 2.2, once per process, kept until the process ends;
+// false when Windows Sockets is unavailable.
 bool StartWinsock();
 
 // This machine as Windows Sockets names it once started: the host name (99

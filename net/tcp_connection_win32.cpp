@@ -4,7 +4,6 @@
 
 #include "net/tcp_connection.h"
 
-#include <stdlib.h>
 
 #include "base/fr_thread.h"
 
@@ -48,8 +47,6 @@ void RememberFailure(const String& name) {
     entry.when = GetTickCount();
 }
 
-void CleanupWinsock() { WSACleanup(); }
-
 LocalHost& Local() {
     static LocalHost local;
     return local;
@@ -92,10 +89,9 @@ bool StartWinsock() {
     if (state == 0) {
         WSADATA data;
         state = WSAStartup(MAKEWORD(2, 2), &data) == 0 ? 1 : 2;
-        if (state == 1) {
-            atexit(CleanupWinsock);
-            RememberLocalHost();
-        }
+        // Started for the life of the process: WSACleanup from an exit
+        // handler would run while DLLs are being detached.
+        if (state == 1) RememberLocalHost();
     }
     return state == 1;
 }
