@@ -168,6 +168,19 @@ class NotificationRequests(unittest.TestCase):
                 with self.subTest(arch=arch, case="answered"):
                     probe(prefix, "notify", server.url("/notify?v=%version%&again=%VERSION%"), "2.5.1")
                     self.assertIn("/notify?v=2.5.1&again=2.5.1", server.paths())
+                with self.subTest(arch=arch, case="without the system's Internet functions"):
+                    # The own client steps in for an "http:" address, and only for one.
+                    saved = prefix.env["WINEDLLOVERRIDES"]
+                    prefix.env["WINEDLLOVERRIDES"] = saved + ";wininet=d"
+                    try:
+                        before = len(server.requests)
+                        probe(prefix, "notify", server.url("/notify?fallback=%version%"), "2.6")
+                        probe(prefix, "notify", f"https://127.0.0.1:{server.port}/notify?secure=%version%", "2.6")
+                    finally:
+                        prefix.env["WINEDLLOVERRIDES"] = saved
+                    fallback = server.requests[before:]
+                    self.assertEqual([r.path for r in fallback], ["/notify?fallback=2.6"])
+                    self.assertEqual(fallback[0].headers["user-agent"], "Ferrule 14.0")
                 with self.subTest(arch=arch, case="never answered"):
                     r = probe(prefix, "notify", server.url("/silent?v=%version%"), "3.0")
                     self.assertIn("/silent?v=3.0", server.paths())
