@@ -7,6 +7,7 @@
 #include "package/exit_routine.h"
 #include "package/session.h"
 #include "records/install_log.h"
+#include "system/firewall_exceptions.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ void ProcessPendingMessages() {
     }
 }
 
-// The firewall entry that let the notification request out; removed by the
-// firewall unit, which sets firewallExceptionAdded only when it made one.
-void RemoveFirewallException() {}
-
 [[noreturn]] void RunExitRoutine(int exitCode) {
     InstallSession& s = Session();
     DestroyProgressWindow(s);
@@ -43,10 +40,7 @@ void RemoveFirewallException() {}
     ProcessPendingMessages();
     CloseInstallLog(); // its temporary file goes with it
     WaitForNotificationRequest();  // no longer than its time limit
-    if (s.firewallExceptionAdded) {
-        s.firewallExceptionAdded = false;
-        RemoveFirewallException();
-    }
+    RemoveInstallerFromFirewall();  // the entry that let the notification request out
     OleUninitialize();
     ExitProcess(static_cast<UINT>(exitCode));
 }

@@ -17,6 +17,7 @@
 #include "records/removal_list.h"
 #include "actions/self_removal.h"
 #include "net/notification.h"
+#include "system/firewall_exceptions.h"
 #include "uninstall/uninstall_mode.h"
 #include "wizard/install_flow.h"
 
@@ -72,9 +73,10 @@ void ParseProcessCommandLine(InstallSession& s) {
 // The uninstall flow for uninstallName; true when the product was removed.
 bool UninstallProduct(InstallSession& s) { return RunUninstall(s.uninstallName); }
 
-// After a successful uninstallation: the notification request (the firewall
-// entry for it belongs to the firewall room) and the self-removal batch.
+// After a successful uninstallation: the notification request, let through
+// the firewall first, and the self-removal batch.
 void FinishUninstallation(InstallSession& s) {
+    if (!UninstallNotificationAddress().IsEmpty()) AllowInstallerThroughFirewall();
     StartUninstallNotification();
     StartSelfRemoval();
 }

@@ -22,7 +22,11 @@ void StartNotificationRequest(const String& address, const String& version);
 
 // The address of this installation's kind (upgrade, downgrade,
 // reinstallation, new installation, tested in that order) and of an
-// uninstallation, each with the product version.
+// uninstallation; empty when there is none.
+const String& InstallNotificationAddress();
+const String& UninstallNotificationAddress();
+
+// Their requests, each with the product version.
 void StartInstallNotification();
 void StartUninstallNotification();
 

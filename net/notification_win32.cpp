@@ -63,17 +63,20 @@ void StartNotificationRequest(const String& address, const String& version) {
     s.notifyThread = CreateThread(nullptr, 0, NotificationThread, nullptr, 0, nullptr);
 }
 
-void StartInstallNotification() {
+const String& InstallNotificationAddress() {
     const InstallSession& s = Session();
     const pkg::PackageSettings& settings = Settings();
-    const String& address = s.upgrade      ? settings.notifyUpgrade
-                            : s.downgrade  ? settings.notifyDowngrade
-                            : s.sameVersion ? settings.notifyReinstall
-                                           : settings.notifyInstall;
-    StartNotificationRequest(address, VersionA());
+    return s.upgrade ? settings.notifyUpgrade
+           : s.downgrade ? settings.notifyDowngrade
+           : s.sameVersion ? settings.notifyReinstall
+                           : settings.notifyInstall;
 }
 
-void StartUninstallNotification() { StartNotificationRequest(Settings().notifyUninstall, VersionA()); }
+const String& UninstallNotificationAddress() { return Settings().notifyUninstall; }
+
+void StartInstallNotification() { StartNotificationRequest(InstallNotificationAddress(), VersionA()); }
+
+void StartUninstallNotification() { StartNotificationRequest(UninstallNotificationAddress(), VersionA()); }
 
 void WaitForNotificationRequest() {
     InstallSession& s = Session();
