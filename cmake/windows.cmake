@@ -24,7 +24,9 @@ target_link_libraries(kh_runtime PUBLIC kh_format ${KH_ZLIB_STATIC}
 
 # Size levers of the runtime; bench/runtime_size.sh measures each.
 option(KH_RUNTIME_NO_EH "runtime without C++ exceptions, unwind tables and RTTI" ON)
-option(KH_RUNTIME_LTO "link-time optimisation of the runtime" ON)
+# Off: GCC 12 fails inside link-time optimisation of this code (an internal
+# compiler error in binds_to_current_def_p); it saved 17 KB when it worked.
+option(KH_RUNTIME_LTO "link-time optimisation of the runtime" OFF)
 if(KH_RUNTIME_NO_EH)
   # No exception crosses a module border, so none needs unwinding. The memory
   # routines alone keep them: allocation failure throws bad_alloc.
