@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "package/product_flags.h"
+#include "package/session.h"
 #include "package/session_values.h"
 #include "package/exit_routine.h"
 
@@ -27,9 +28,21 @@ bool QuestionYesNo(const String& textW, const String& captionW) {
                        MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+bool QuestionOkCancel(const String& textW, const String& captionW) {
+    return MessageBoxW(MessageOwner(), textW.WStr(), captionW.WStr(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+int ShowMessage(const String& textW, const String& captionW, unsigned flags) {
+    SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
+    const wchar16* caption = captionW.IsEmpty() ? WSTR("Keelhold Setup") : captionW.WStr();
+    return MessageBoxW(MessageOwner(), textW.WStr(), caption, flags);
+}
+
 void CancelInstallation() {
     if (!AutomaticMode()) {
-        MessageBoxW(MessageOwner(), LanguageString(98).WStr(), LanguageString(65).WStr(), MB_OK | MB_ICONEXCLAMATION);
+        bool uninstalling = Session().uninstallMode;
+        ShowMessage(LanguageString(uninstalling ? 101 : 98), LanguageString(uninstalling ? 55 : 65),
+                    MB_OK | MB_ICONEXCLAMATION);
     }
     ExitInstaller(1);
 }

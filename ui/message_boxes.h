@@ -12,6 +12,14 @@ void ShowErrorMessage(const String& textW);
 // Question icon, Yes and No; true for Yes.
 bool QuestionYesNo(const String& textW, const String& captionW);
 
-// The cancel routine: unless in automatic mode, string 98 with the
-// exclamation icon (title string 65); then the exit routine with code 1.
+// Question icon, OK and Cancel; true for OK.
+bool QuestionOkCancel(const String& textW, const String& captionW);
+
+// Any other box: the given MB_ flags (icon and buttons), the title
+// "Keelhold Setup" when captionW is empty; returns the button pressed.
+int ShowMessage(const String& textW, const String& captionW, unsigned flags);
+
+// The cancel routine: unless in automatic mode, string 98 (101 when
+// uninstalling) with the exclamation icon, titled string 65 (55); then the
+// exit routine with code 1.
 [[noreturn]] void CancelInstallation();

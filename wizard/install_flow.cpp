@@ -1,11 +1,13 @@
 #include "wizard/install_flow.h"
 
+#include "apps/close_applications.h"
 #include "install/platform_checks.h"
 #include "install/sequence.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
 #include "wizard/install_dir.h"
 #include "ui/progress_window.h"
+#include "wizard/previous_installation.h"
 #include "wizard/single_instance.h"
 
 namespace {
@@ -30,9 +32,10 @@ void RunInstallFlow() {
     CheckPlatform();
     CheckMasterProduct();
     EnsureSingleInstance();
-    // Previous-installation lookup (uninstall registration), greeting,
-    // password, licence and readme pages, closing running applications.
-    DecideInstallDirWithoutPage();
+    LookUpPreviousInstallation();
+    // Greeting, password, licence and readme pages.
+    CloseApplicationsForInstallation();
+    DecideInstallDir();
     DecideStartMenuFolder();
     CreateProgressWindow();
     OpenInstallLog();
