@@ -6,11 +6,11 @@ for too little space."""
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
+import installs
 import manifests
 from harness import ARCHS, IDNO, IDYES, Prefix, on
 
@@ -31,10 +31,6 @@ STRINGS = {
 }
 CANCELLED = STRINGS["98"]
 PAGE = 1015  # the directory edit control marks the page
-
-
-def can_mount():
-    return os.geteuid() == 0
 
 
 def build(work, name, files=None, flags=None):
@@ -117,15 +113,11 @@ class ChooseDirectoryTest(unittest.TestCase):
                 self.assertRegex(texts[1036], r"^Space required: \d+\.\d\d KB$")
                 self.assertRegex(texts[1037], r"^Space available: \d+\.\d\d [KMGT]B$")
 
-    @unittest.skipUnless(can_mount(), "needs root to mount a small tmpfs")
+    @unittest.skipUnless(installs.can_mount(), "needs root to mount a small tmpfs")
     def test_too_little_space(self):
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
-                mount = prefix.root / "q-drive"
-                mount.mkdir()
-                subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(mount)], check=True)
-                try:
-                    os.symlink(mount, prefix.path / "dosdevices" / "q:")
+                with installs.small_drive(prefix) as mount:
                     run = self.choose(prefix, self.big, "Q:\\Big", answers=[("Needs", IDNO)], args='/d:"Q:\\Big"')
                     self.assertEqual(len(run.messages()), 2, run.dump())
                     question = re.fullmatch(r"Needs (3\.\d\d MB) on Q:, only (\d+\.\d\d [KM]B) free\. Go on\?",
@@ -137,9 +129,6 @@ class ChooseDirectoryTest(unittest.TestCase):
                     self.assertEqual(texts[1036], "Space required: " + question.group(1))
                     self.assertEqual(texts[1037], "Space available: " + question.group(2))
                     self.assertFalse((mount / "Big").exists(), "No returns to the page")
-                finally:
-                    prefix.shutdown()
-                    subprocess.run(["umount", "-l", str(mount)])
 
 
 if __name__ == "__main__":
