@@ -15,6 +15,7 @@
 #include "package/startup_settings.h"
 #include "records/removal_list.h"
 #include "actions/self_removal.h"
+#include "ui/background_window.h"
 #include "uninstall/uninstall_mode.h"
 #include "wizard/install_flow.h"
 
@@ -111,6 +112,7 @@ void LoadPackage(InstallSession& s) {
     pkg::StartupSettingsObserver observer(s);  // acts at the fixed points of the reading
     observer.systemNameA = SystemDisplayName(0);
     observer.systemNameA.ToWide(observer.systemNameW);
+    observer.afterBackgroundFields = [](InstallSession&) { CreateBackgroundWindow(); };
     pkg::LoadOwnPackage(s.installer, s.ownFile, &observer);
     s.ProductFlags2 = s.installer.ProductFlags2();
     pkg::PrepareRuntimeImage(s.installer);
