@@ -33,14 +33,6 @@ enum ChooseDirStrings {
 
 constexpr int kMaxDirectoryLength = 259;
 
-String ControlText(HWND page, int control) {
-    String text;
-    text.SetLenW(kMaxDirectoryLength + 1);
-    int n = GetDlgItemTextW(page, control, text.WData(), kMaxDirectoryLength + 1);
-    text.SetLenW(n);
-    return text;
-}
-
 void SetLabel(HWND page, int control, int number, uint64_t bytes) {
     String text = LanguageString(number), size;
     size.FormatSizeW(bytes);
@@ -50,7 +42,7 @@ void SetLabel(HWND page, int control, int number, uint64_t bytes) {
 }
 
 void ShowSpace(HWND page) {
-    String dirW = CleanTypedDirectory(ControlText(page, kDirectory));
+    String dirW = CleanTypedDirectory(PageItemText(page, kDirectory, kMaxDirectoryLength));
     SetLabel(page, kRequiredLabel, kRequiredText, (uint64_t)RequiredSpace(path::WideToNarrow(dirW)));
     if (!path::DriveLetterW(dirW)) return;
     uint64_t free = 0;
@@ -62,7 +54,7 @@ void ShowSpace(HWND page) {
 // that no other computer's shared folders are offered.
 void Browse(HWND page) {
     unsigned options = HasProductFlag(pkg::kFlagRefuseNetworkDirs) ? kBrowseDrivesOnly : 0;
-    String typed = CleanTypedDirectory(ControlText(page, kDirectory));
+    String typed = CleanTypedDirectory(PageItemText(page, kDirectory, kMaxDirectoryLength));
     String folder = BrowseForFolder(page, LanguageString(kPromptText), String(), typed, options);
     if (!folder.IsEmpty()) SetDlgItemTextW(page, kDirectory, folder.WStr());
 }
@@ -86,7 +78,7 @@ bool ChooseDirHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void* cont
             *result = TRUE;
             return true;
         case kPageNext:
-            typed = ControlText(page, kDirectory);
+            typed = PageItemText(page, kDirectory, kMaxDirectoryLength);
             return false;
     }
     return false;

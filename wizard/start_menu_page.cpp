@@ -15,14 +15,6 @@ constexpr int kBrowseCaption = 52;
 constexpr int kBrowsePrompt = 88;
 constexpr uint32_t kAllUsersShortcuts = 1;
 
-String ControlText(HWND page, int id) {
-    String text;
-    text.SetLenW(kMaxFolder + 1);
-    int n = GetDlgItemTextW(page, id, text.WData(), kMaxFolder + 1);
-    text.SetLenW(n);
-    return text;
-}
-
 String BrowseRoot() {
     return FolderPath(Settings().shortcutMode == kAllUsersShortcuts ? SpecialFolder::CommonPrograms
                                                                     : SpecialFolder::Programs);
@@ -31,7 +23,7 @@ String BrowseRoot() {
 void Browse(HWND page) {
     String root = BrowseRoot();
     String start = root;
-    String current = ControlText(page, kEdit);
+    String current = PageItemText(page, kEdit, kMaxFolder);
     if (!current.IsEmpty()) {
         start.EnsureTrailingCharW(L'\\');
         start.AppendW(current.WStr());
@@ -55,14 +47,14 @@ bool StartMenuHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void*, INT
     switch (LOWORD(wParam)) {
         case kEdit:
             if (HIWORD(wParam) == EN_CHANGE)
-                EnableWindow(GetDlgItem(page, kPageNext), StartMenuFolderAllowed(ControlText(page, kEdit)));
+                EnableWindow(GetDlgItem(page, kPageNext), StartMenuFolderAllowed(PageItemText(page, kEdit, kMaxFolder)));
             return false;
         case kPageBrowse:
             Browse(page);
             *result = TRUE;
             return true;
         case kPageNext:
-            StartMenuFolderW() = ControlText(page, kEdit);
+            StartMenuFolderW() = PageItemText(page, kEdit, kMaxFolder);
             return false;
     }
     return false;

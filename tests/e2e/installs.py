@@ -44,7 +44,8 @@ def ansi(text):
     return text.encode("cp1252", errors="replace")
 
 
-def expected_block(product, install_dir, version, body, closing, os_line, reinstall=False, type_line=True):
+def expected_block(product, install_dir, version, body, closing, os_line, reinstall=False, type_line=True,
+                   old_version=None):
     """One Install.LOG block with the date line left as a placeholder."""
     out = b"Installation log for: " + ansi(product) + b"\r\n"
     out += b"<date>\r\n"
@@ -54,6 +55,8 @@ def expected_block(product, install_dir, version, body, closing, os_line, reinst
     out += b"Installer version: 31.0.6\r\n"
     if version:
         out += b"Product version: " + ansi(version) + b"\r\n"
+    if old_version:
+        out += b"Overwriting version: " + ansi(old_version) + b"\r\n"
     out += os_line + b"\r\n\r\n"
     out += body + b"\r\n" + closing
     return out
