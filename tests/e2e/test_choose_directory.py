@@ -20,7 +20,9 @@ STRINGS = {
     "17": "Not a drive root.",
     "18": "Not directly in %s.",
     "19": "Needs %s on %c:, only %s free. Go on?",
+    "22": "Use existing %s?",
     "23": "Create %s?",
+    "25": "Could not create the folder",
     "24": "Choose Folder",
     "30": "ASCII only.",
     "66": "No network folders.",
@@ -86,14 +88,25 @@ class ChooseDirectoryTest(unittest.TestCase):
             ("strict", "\\\\server\\share\\x", ["No network folders.", CANCELLED], None),
             ("strict", "C:\\Über", ["ASCII only.", CANCELLED], None),
             ("strict", "C:\\New Place", ["Create C:\\New Place?"], "C:\\New Place"),
+            ("strict", "C:\\Existing", ["Use existing C:\\Existing?"], "C:\\Existing"),
+            ("plain", "C:\\blocker\\sub",
+             [re.compile(r"Could not create the folder\r\nC:\\blocker\\sub\r\n\r\n\S.*", re.S), CANCELLED], None),
         ]
         installers = {"plain": self.plain, "strict": self.strict}
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
+                prefix.host_path("C:\\").joinpath("blocker").write_text("a file where a folder would go")
+                prefix.host_path("C:\\").joinpath("Existing").mkdir()
                 for name, typed, messages, target in cases:
                     with self.subTest(typed=typed):
-                        run = self.choose(prefix, installers[name], typed, answers=[("Create", IDYES)])
-                        self.assertEqual(run.messages(), messages, run.dump())
+                        run = self.choose(prefix, installers[name], typed,
+                                          answers=[("Create", IDYES), ("Use existing", IDYES)])
+                        self.assertEqual(len(run.messages()), len(messages), run.dump())
+                        for shown, expected in zip(run.messages(), messages):
+                            if isinstance(expected, re.Pattern):
+                                self.assertRegex(shown, expected)
+                            else:
+                                self.assertEqual(shown, expected)
                         if target:
                             self.assertEqual(prefix.read_file(target + "\\a.txt"), b"alpha")
                             # Gone by hand: the next case is a new installation again.
