@@ -83,7 +83,24 @@ void LocaliseBox(HWND box) {
     }
 }
 
-// Once, when the box is activated: its texts and buttons, then the hook goes.
+// The box is activated before its own set-up has placed the buttons on some
+// systems: the localisation is posted, so that it runs in the box's modal
+// loop once that set-up is done.
+constexpr UINT kLocaliseMessage = WM_APP + 0x4B48;
+WNDPROC gBoxProc = nullptr;
+
+LRESULT CALLBACK BoxSubclass(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC original = gBoxProc;
+    if (message == kLocaliseMessage) {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, (LONG_PTR)original);
+        gBoxProc = nullptr;
+        LocaliseBox(box);
+        return 0;
+    }
+    return CallWindowProcW(original, box, message, wParam, lParam);
+}
+
+// Once, when the box is activated; then the hook goes.
 LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         HWND box = (HWND)wParam;
@@ -92,7 +109,8 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
             HHOOK hook = gHook;
             gHook = nullptr;
             UnhookWindowsHookEx(hook);
-            LocaliseBox(box);
+            gBoxProc = (WNDPROC)SetWindowLongPtrW(box, GWLP_WNDPROC, (LONG_PTR)BoxSubclass);
+            PostMessageW(box, kLocaliseMessage, 0, 0);
             return 0;
         }
     }

@@ -250,6 +250,9 @@ std::string Describe(const Snapshot& s) {
                       ",\"class\":" + JsonString(s.cls) + ",\"title\":" + JsonString(s.title) +
                       ",\"kind\":\"" + (s.IsMessageBox() ? "messagebox" : s.cls == L"#32770" ? "dialog" : "window") +
                       "\",\"enabled\":" + (s.enabled ? "true" : "false");
+    RECT client = {};
+    GetClientRect(s.hwnd, &client);
+    out += ",\"client\":[" + std::to_string(client.right) + "," + std::to_string(client.bottom) + "]";
     if (s.IsMessageBox()) out += ",\"message\":" + JsonString(s.Message());
     out += ",\"controls\":[";
     bool first = true;
