@@ -107,6 +107,8 @@ String DecodePageText(const String& text) {
     String wide;
     if (HasUtf16Mark(text)) {
         wide = text.Substr(2);
+        // Whole code units only: a stray last byte would run past the end.
+        if (wide.Len() % 2) wide.SetLen(wide.Len() - 1);
         if (uint8_t(text.At(0)) == 0xFE) wide.SwapBytePairs();
         ReplacePlaceholdersW(wide);
     } else if (HasUtf8Mark(text)) {

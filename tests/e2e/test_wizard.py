@@ -3,6 +3,7 @@ its texts in the language picked on the language page, the password page,
 the cancel routine, the start-menu folder checks, the summary page's boxes
 and the localised message boxes."""
 
+import struct
 import tempfile
 import unittest
 from pathlib import Path
@@ -71,7 +72,9 @@ class PagesInEveryLayout(unittest.TestCase):
             for layout in LAYOUTS:
                 with self.subTest(arch=arch, layout=layout), tempfile.TemporaryDirectory() as tmp, \
                         Prefix(arch) as prefix:
-                    exe = write_installer(Path(tmp), layout=layout)
+                    link = {"105": "See <a>our site</a> now"}
+                    exe = write_installer(Path(tmp), layout=layout, pages={"greeting_link": 'https://example.com/a"b'},
+                                          strings={"English": link, "Deutsch": link})
                     run = prefix.run(str(exe), "", plan=self.PLAN, timeout=90)
                     self.assertEqual(run.exit_code, 1, run.dump())
                     self.assertTrue(prefix.exists("C:\\Wiz\\app.txt"), run.dump())
@@ -86,6 +89,9 @@ class PagesInEveryLayout(unittest.TestCase):
                         heading = "Welcome DE" if layout == "header" else "Setup DE"
                         greeting = self.check_page(run, layout, heading, "Hello from Wiz", "&Next DE", "Cancel DE")
                         self.assertEqual(control(greeting, 1009)["text"].startswith("\r\n\r\n"), layout == "header")
+                        # The address cannot end the attribute early.
+                        self.assertEqual(control(greeting, 1040)["text"],
+                                         'See <a href="https://example.com/ab">our site</a> now')
                     licence = self.check_page(run, layout, "Licence DE", "Read the licence", "I &accept",
                                               "I &decline")
                     self.assertEqual(control(licence, 1005)["text"], "Licence of Wiz\r\nline two\r\n")
@@ -218,6 +224,77 @@ class SummaryActions(unittest.TestCase):
                 self.assertAlmostEqual((tops[1] - tops[0]) / scale, 14 * 8 / 4 * 4 / 8, delta=8)
                 self.assertTrue(any("Install.LOG" in t for t in run.titles()), run.dump())
                 self.assertEqual(prefix.read_text("C:\\ran.txt").strip(), "ran")
+
+
+class LicenceTexts(unittest.TestCase):
+    """RTF in a rich-edit control, UTF-16 after its byte-order mark (a stray
+    last byte dropped), then string 63 as one more licence page."""
+
+    def test_rtf_utf16_and_string_63(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                rtf = Path(tmp) / "eula.rtf"
+                rtf.write_bytes(b"\xef\xbb\xbf{\\rtf1\\ansi {\\b Bold words} of <product>\\par}")
+                wide = Path(tmp) / "terms.txt"
+                wide.write_bytes(b"\xfe\xff" + "Terms \u0161 of <product>".encode("utf-16-be") + b"\x00")
+                exe = write_installer(Path(tmp), languages=("English",), flags={"no_greeting": True,
+                                      "start_menu_page": False, "offer_log": False},
+                                      pages={"licences": [str(rtf), str(wide)], "readmes": []},
+                                      strings={"English": {"63": "Extra terms for <product>"}})
+                plan = [on(has_id=1005, times=3).wait(400).click(1001), on(text="Finished", times=1).click(IDOK)]
+                run = prefix.run(str(exe), "", plan=plan, timeout=60)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                pages = {}
+                for w in run.windows("dialog"):
+                    if control(w, 1005):
+                        pages[w["hwnd"]] = control(w, 1005)
+                texts = list(pages.values())
+                self.assertEqual(len(texts), 3, run.dump())
+                self.assertIn("richedit", texts[0]["class"].lower())
+                self.assertIn("Bold words of Wiz", texts[0]["text"])
+                self.assertEqual(texts[1]["text"], "Terms \u0161 of Wiz")
+                self.assertEqual(texts[2]["text"], "Extra terms for Wiz")
+
+
+class BackgroundWindow(unittest.TestCase):
+    """The installer's background window, and the uninstaller's built from
+    the registration; a picture whose header lies about its size is not
+    drawn and breaks nothing."""
+
+    def picture(self, work, height):
+        bmp = work / "pic.bmp"
+        info = struct.pack("<IiiHHIIiiII", 40, 4, height, 1, 24, 0, 0, 0, 0, 0, 0)
+        bmp.write_bytes(struct.pack("<2sIHHI", b"BM", 14 + 40 + 48, 0, 0, 54) + info + bytes(48))
+        return bmp
+
+    def test_install_and_uninstall(self):
+        for arch in ARCHS:
+            for height in (4, 0x7FFF):
+                with self.subTest(arch=arch, height=height), tempfile.TemporaryDirectory() as tmp, \
+                        Prefix(arch) as prefix:
+                    work = Path(tmp)
+                    exe = write_installer(work, languages=("English",), install={"automatic": "command-line"},
+                                          flags={"no_background_window": False, "keep_background_bitmap": True},
+                                          window={"picture": str(self.picture(work, 4)), "picture_size": 50,
+                                                  "taskbar_text": "Wiz Taskbar"})
+                    if height != 4:
+                        inst = package_tool.Installer(exe.read_bytes())
+                        block = inst.settings()
+                        header = struct.pack("<Iii", 40, 4, 4)
+                        self.assertIn(header, block)
+                        inst.set_settings(block.replace(header, struct.pack("<Iii", 40, 4, height)))
+                        exe.write_bytes(inst.bytes())
+                    run = prefix.run(str(exe), "/a", timeout=60)
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                    self.assertTrue(prefix.exists("C:\\Wiz\\app.txt"), run.dump())
+                    windows = [w for w in run.windows() if w["class"] == "SEA Window Class"]
+                    self.assertEqual(windows[0]["title"], "Wiz Taskbar", run.dump())
+                    removal = prefix.run("C:\\Wiz\\Uninstall.exe", '/u:"Wiz"', plan=[on(class_="#32770").click(6)],
+                                         timeout=60)
+                    self.assertEqual(removal.exit_code, 0, removal.dump())
+                    self.assertIn("Wiz Taskbar", [w["title"] for w in removal.windows()
+                                                  if w["class"] == "SEA Window Class"], removal.dump())
+                    self.assertFalse(prefix.exists("C:\\Wiz\\app.txt"))
 
 
 class MessageBoxes(unittest.TestCase):
