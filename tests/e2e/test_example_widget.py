@@ -12,7 +12,7 @@ from pathlib import Path
 
 import installs
 import manifests
-from harness import ARCHS, REPO, Prefix
+from harness import ARCHS, REPO, Prefix, on
 
 PRODUCT = "Contoso Widget"
 INSTALL_DIR = "C:\\Program Files\\Contoso\\Widget"
@@ -35,7 +35,9 @@ class ExampleWidgetTest(unittest.TestCase):
 
     def test_install_and_uninstall(self):
         with Prefix("win32") as prefix:
-            run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer))
+            # The password page comes also in automatic mode; the example's password is "widget".
+            run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer),
+                                         plan=[on(has_id=1019, times=1).type(1019, "widget").click(1001)])
             self.assertEqual(run.exit_code, 1, run.dump())
             self.assertEqual(run.messages(), [])
             programs = f"C:\\users\\{prefix.user}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
