@@ -1,6 +1,5 @@
-#include "builder/sha256.h"
+#include "builder/file_digest.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -17,11 +16,11 @@ std::string Sha256OfFile(const std::string& path) {
     sum.Update(buffer.data(), size_t(in.gcount()));
   uint8_t digest[32];
   sum.Final(digest);
-  std::string hex;
-  char pair[3];
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
   for (uint8_t byte : digest) {
-    std::snprintf(pair, sizeof pair, "%02X", byte);
-    hex += pair;
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
   }
-  return hex;
+  return text;
 }
