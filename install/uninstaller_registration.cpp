@@ -115,7 +115,7 @@ UninstallKeyInputs KeyInputs(const String& productIconW) {
     const InstallSession& s = Session();
     const pkg::PackageSettings& settings = Settings();
     UninstallKeyInputs in;
-    in.keyName = settings.uninstallKeyName.IsEmpty() ? s.ProductNameA : settings.uninstallKeyName;
+    in.keyName = UninstallKeyName();
     in.uninstallerPathW = UninstallerPathW();
     in.installSourceW = s.ownPathW;
     in.productNameA = s.ProductNameA;

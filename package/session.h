@@ -44,7 +44,10 @@ struct InstallSession {
                                        // (the image itself: installer.runtimeImage)
 
     // --- Installation directory, earlier installation, wizard choices -------------
+    String previousDirW;               // the earlier installation's "InstallLocation"
     bool previousDirExists = false;    // the earlier installation's directory still exists
+    String previousSharedFilesA;       // its "SharedFiles"
+    bool useExistingDir = false;       // InstallDir is the earlier installation's: no page, no checks
     String previousStartMenuW;         // its "ProductStartMenu"
     String OldVersionW, OldVersionA;   // its "DisplayVersion"
     bool sameVersion = false, upgrade = false, downgrade = false;  // only when compared

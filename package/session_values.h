@@ -25,6 +25,9 @@ bool HasProductFlag(uint64_t bit);
 
 // Narrow forms are in the ANSI code page, paths in the narrow path form.
 const String& ProductNameA();
+// The product's key under the system's Uninstall key: the package's name for
+// it, else the product name.
+String UninstallKeyName();
 const String& VersionA();
 const String& InstallDirA();
 const String& InstallDirW();
@@ -38,6 +41,10 @@ void SetUninstallDir(const String& narrow);
 bool PreviousDirExists();
 const String& PreviousStartMenuW();
 String& StartMenuFolderW();
+
+// The application-closing rules of the run: the package's, then only those
+// kept for the uninstallation; in uninstall mode those of Uninstall.DAT.
+Vector<pkg::AppClosingRule>& ClosingRules();
 
 const String& RunAfterW();           // "/r:" program, empty when none
 // A 64-bit product turns file-system redirection off while the settings are

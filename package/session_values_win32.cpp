@@ -35,6 +35,9 @@ uint32_t& ProductFlags2() { return Session().ProductFlags2; }
 bool HasProductFlag(uint64_t bit) { return (Settings().productFlags & bit) != 0; }
 
 const String& ProductNameA() { return Session().ProductNameA; }
+String UninstallKeyName() {
+    return Settings().uninstallKeyName.IsEmpty() ? Session().ProductNameA : Settings().uninstallKeyName;
+}
 const String& VersionA() { return Settings().productVersion; }
 const String& InstallDirA() { return Session().InstallDirA; }
 const String& InstallDirW() { return Session().InstallDirW; }
@@ -47,6 +50,7 @@ void SetUninstallDir(const String& narrow) { SetPath(Session().UninstallDirA, Se
 bool PreviousDirExists() { return Session().previousDirExists; }
 const String& PreviousStartMenuW() { return Session().previousStartMenuW; }
 String& StartMenuFolderW() { return Session().startMenuFolderW; }
+Vector<pkg::AppClosingRule>& ClosingRules() { return MutableSettings().closingRules; }
 
 const String& RunAfterW() { return Session().runAfterW; }
 bool FileRedirectionDisabled() { return Session().redirectionDisabled; }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "apps/close_applications.h"
 #include "base/error_text.h"
 #include "base/file.h"
 #include "base/file_error.h"
@@ -172,11 +173,12 @@ bool LoadUninstallData() {
     return false;
 }
 
+// Forced closing before the question, asking the user after it: a user who
+// answers No is not asked to close anything first.
 void Confirm() {
-    // The application-closing passes (mask 2 before the question, 4 after)
-    // run here once that unit is part of the program.
-    if (S().automaticMode) return;
-    if (!QuestionYesNo(Text(kConfirmText), Text(kUninstallCaption))) ExitInstaller(1);
+    CloseApplicationsBeforeConfirmation();
+    if (!S().automaticMode && !QuestionYesNo(Text(kConfirmText), Text(kUninstallCaption))) ExitInstaller(1);
+    CloseApplicationsAfterConfirmation();
 }
 
 void RunBatchValue(RegistryKey& key, const char* name, uint64_t hiddenFlag) {
@@ -195,8 +197,8 @@ void RefreshDesktop() {
 void StartRunAfterProgram() {
     const String& program = S().runAfterW;
     if (program.IsEmpty()) return;
-    String folder = path::FolderW(program);
-    RunProgram((const wchar_t*)program.WStr(), 0, folder.IsEmpty() ? nullptr : (const wchar_t*)folder.WStr());
+    // The value is a whole command line (a quoted program and its arguments).
+    RunProgram((const wchar_t*)program.WStr(), kRunInProgramFolder);
 }
 
 bool ReportResult() {

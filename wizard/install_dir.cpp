@@ -12,6 +12,8 @@
 #include "package/session_values.h"
 #include "package/exit_routine.h"
 #include "ui/message_boxes.h"
+#include "wizard/choose_dir_page.h"
+#include "wizard/previous_installation.h"
 
 namespace {
 
@@ -107,14 +109,17 @@ void CheckMasterProduct() {
     ExitInstaller(1);
 }
 
-void DecideInstallDirWithoutPage() {
+void DecideInstallDir() {
     const String& setting = DefaultDirectory();
     if (IsRegistryNamedDirectory(setting)) {
         TakeDirectoryFromRegistry(setting);
         return;
     }
-    // The previous installation's directory, when it still exists, comes
-    // first (previous-installation lookup).
+    if (TakeOverPreviousInstallation()) return;
     if (InstallDirA().IsEmpty()) SetInstallDir(setting);
+    if (!AutomaticMode() && HasProductFlag(pkg::kFlagChooseDirPage)) {
+        ChooseInstallDirectory();
+        return;
+    }
     dir::Create(InstallDirA());  // a failure shows later, file by file
 }

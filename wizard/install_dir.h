@@ -1,8 +1,8 @@
 #pragma once
 
-// The decisions about the installation directory that need no page: the
-// master product's directory, a directory named by a registry value, the
-// default directory and its creation.
+// The decisions about the installation directory: the master product's
+// directory, a directory named by a registry value, the earlier
+// installation's, the choose-directory page, or the default.
 
 #include "base/fr_core.h"
 
@@ -10,8 +10,8 @@
 // directory "<master>" takes the master's installation folder.
 void CheckMasterProduct();
 
-// Settles InstallDir (both forms) when no page is shown.
-void DecideInstallDirWithoutPage();
+// Settles InstallDir (both forms).
+void DecideInstallDir();
 
 // The default directory as the package gives it, possibly replaced by the
 // master's directory.

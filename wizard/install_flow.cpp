@@ -1,5 +1,6 @@
 #include "wizard/install_flow.h"
 
+#include "apps/close_applications.h"
 #include "install/platform_checks.h"
 #include "install/sequence.h"
 #include "package/session_values.h"
@@ -11,6 +12,7 @@
 #include "wizard/install_dir.h"
 #include "wizard/language_page.h"
 #include "wizard/password_page.h"
+#include "wizard/previous_installation.h"
 #include "wizard/single_instance.h"
 #include "wizard/start_menu_page.h"
 #include "wizard/summary_page.h"
@@ -25,14 +27,13 @@ void RunInstallFlow() {
     CheckPlatform();           // 2.
     CheckMasterProduct();      // 3.
     EnsureSingleInstance();    // 4.
-    // 5. The previous-installation lookup (uninstall registration) goes here.
+    LookUpPreviousInstallation();  // 5.
     ShowGreeting();            // 6.
     AskPassword();             // 7.
     ShowLicences();            // 8.
     ShowReadmes();             // 9.
-    // 10. Closing running applications (pass 1), then the background window
-    // back to the front.
-    DecideInstallDirWithoutPage();  // 11. the choose-directory page replaces this when it applies
+    CloseApplicationsForInstallation();  // 10.
+    DecideInstallDir();        // 11.
     DecideStartMenuFolder();   // 12.
     CreateProgressWindow();    // 13.
     OpenInstallLog();

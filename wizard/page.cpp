@@ -81,6 +81,14 @@ void SetPageTexts(HWND page, const PageSpec& spec) {
     }
 }
 
+String PageItemText(HWND page, int id, int maxLength) {
+    String text;
+    text.SetLenW(maxLength + 1);
+    int n = GetDlgItemTextW(page, id, text.WData(), maxLength + 1);
+    text.SetLenW(n);
+    return text;
+}
+
 const PageSpec& PageSpecOf(HWND page) { return *(const PageSpec*)GetWindowLongPtrW(page, DWLP_USER); }
 
 int RunPage(const PageSpec& spec) {

@@ -45,5 +45,7 @@ int RunPage(const PageSpec& spec);
 // The common set-up, again: the page's texts in the current language (the
 // language page calls it when the selection changes).
 void SetPageTexts(HWND page, const PageSpec& spec);
+// The text of a page's control, at most maxLength characters.
+String PageItemText(HWND page, int id, int maxLength);
 // The spec of a running page.
 const PageSpec& PageSpecOf(HWND page);

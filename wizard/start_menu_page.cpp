@@ -1,11 +1,10 @@
 #include "wizard/start_menu_page.h"
 
-#include <shlobj.h>
-
 #include "base/folders.h"
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "ui/message_boxes.h"
+#include "wizard/folder_browser.h"
 #include "wizard/page.h"
 
 namespace {
@@ -16,54 +15,25 @@ constexpr int kBrowseCaption = 52;
 constexpr int kBrowsePrompt = 88;
 constexpr uint32_t kAllUsersShortcuts = 1;
 
-String ControlText(HWND page, int id) {
-    String text;
-    text.SetLenW(kMaxFolder + 1);
-    int n = GetDlgItemTextW(page, id, text.WData(), kMaxFolder + 1);
-    text.SetLenW(n);
-    return text;
-}
-
 String BrowseRoot() {
     return FolderPath(Settings().shortcutMode == kAllUsersShortcuts ? SpecialFolder::CommonPrograms
                                                                     : SpecialFolder::Programs);
 }
 
-int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
-    if (message == BFFM_INITIALIZED) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
-    return 0;
-}
-
 void Browse(HWND page) {
     String root = BrowseRoot();
     String start = root;
-    String current = ControlText(page, kEdit);
+    String current = PageItemText(page, kEdit, kMaxFolder);
     if (!current.IsEmpty()) {
         start.EnsureTrailingCharW(L'\\');
         start.AppendW(current.WStr());
     }
-    LPITEMIDLIST rootList = root.IsEmpty() ? nullptr : ILCreateFromPathW(root.WStr());
-    String prompt = LanguageString(kBrowsePrompt);
-    BROWSEINFOW info = {};
-    info.hwndOwner = page;
-    info.pidlRoot = rootList;
-    info.lpszTitle = prompt.WStr();
-    info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
-    info.lpfn = BrowseCallback;
-    info.lParam = (LPARAM)start.WStr();
-    LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
-    if (chosen) {
-        wchar_t path[MAX_PATH] = {};
-        if (SHGetPathFromIDListW(chosen, path)) {
-            String folder(path);
-            // Relative to the root; a folder outside it keeps its own name.
-            if (!root.IsEmpty() && folder.StartsWithIW(root.WStr())) folder.EraseW(0, root.WLen());
-            folder.RemoveLeadingCharW(L'\\');
-            SetDlgItemTextW(page, kEdit, folder.WStr());
-        }
-        CoTaskMemFree(chosen);
-    }
-    if (rootList) CoTaskMemFree(rootList);
+    String folder = BrowseForFolder(page, LanguageString(kBrowsePrompt), root, start);
+    if (folder.IsEmpty()) return;
+    // Relative to the root; a folder outside it keeps its own name.
+    if (!root.IsEmpty() && folder.StartsWithIW(root.WStr())) folder.EraseW(0, root.WLen());
+    folder.RemoveLeadingCharW(L'\\');
+    SetDlgItemTextW(page, kEdit, folder.WStr());
 }
 
 bool StartMenuHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void*, INT_PTR* result) {
@@ -77,14 +47,14 @@ bool StartMenuHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void*, INT
     switch (LOWORD(wParam)) {
         case kEdit:
             if (HIWORD(wParam) == EN_CHANGE)
-                EnableWindow(GetDlgItem(page, kPageNext), StartMenuFolderAllowed(ControlText(page, kEdit)));
+                EnableWindow(GetDlgItem(page, kPageNext), StartMenuFolderAllowed(PageItemText(page, kEdit, kMaxFolder)));
             return false;
         case kPageBrowse:
             Browse(page);
             *result = TRUE;
             return true;
         case kPageNext:
-            StartMenuFolderW() = ControlText(page, kEdit);
+            StartMenuFolderW() = PageItemText(page, kEdit, kMaxFolder);
             return false;
     }
     return false;

@@ -1,11 +1,13 @@
 """Shared pieces of the installation scenarios: payload generation, expected
 Install.LOG blocks, building and inspecting installers."""
 
+import contextlib
 import os
 import random
 import re
 import struct
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -42,7 +44,8 @@ def ansi(text):
     return text.encode("cp1252", errors="replace")
 
 
-def expected_block(product, install_dir, version, body, closing, os_line, reinstall=False, type_line=True):
+def expected_block(product, install_dir, version, body, closing, os_line, reinstall=False, type_line=True,
+                   old_version=None):
     """One Install.LOG block with the date line left as a placeholder."""
     out = b"Installation log for: " + ansi(product) + b"\r\n"
     out += b"<date>\r\n"
@@ -52,6 +55,8 @@ def expected_block(product, install_dir, version, body, closing, os_line, reinst
     out += b"Installer version: 31.0.6\r\n"
     if version:
         out += b"Product version: " + ansi(version) + b"\r\n"
+    if old_version:
+        out += b"Overwriting version: " + ansi(old_version) + b"\r\n"
     out += os_line + b"\r\n\r\n"
     out += body + b"\r\n" + closing
     return out
@@ -131,3 +136,33 @@ def patch_data_area(exe, old, new):
             return
         pos = stored + length
     raise AssertionError(f"{old!r} not found in the data area")
+
+
+def can_mount():
+    """Whether this machine lets the tests mount a small tmpfs (root only)."""
+    if os.geteuid() != 0:
+        return False
+    probe = Path(tempfile.mkdtemp(prefix="kh-mount-"))
+    try:
+        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(probe)],
+                            capture_output=True).returncode == 0
+        if ok:
+            subprocess.run(["umount", str(probe)], check=True)
+        return ok
+    finally:
+        probe.rmdir()
+
+
+@contextlib.contextmanager
+def small_drive(prefix, letter="q", size="1m"):
+    """A tmpfs of that size as drive letter: of the prefix; yields its host
+    folder. The prefix's processes end before it is unmounted."""
+    mount = prefix.root / f"{letter}-drive"
+    mount.mkdir()
+    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(mount)], check=True)
+    try:
+        os.symlink(mount, prefix.path / "dosdevices" / f"{letter}:")
+        yield mount
+    finally:
+        prefix.shutdown()
+        subprocess.run(["umount", "-l", str(mount)])

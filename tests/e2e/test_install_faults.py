@@ -19,18 +19,7 @@ from harness import ARCHS, Prefix, program
 INSTALL_DIR = "C:\\Faults"
 
 
-def can_mount():
-    if os.geteuid() != 0:
-        return False
-    probe = Path(tempfile.mkdtemp(prefix="kh-mount-"))
-    try:
-        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(probe)],
-                            capture_output=True).returncode == 0
-        if ok:
-            subprocess.run(["umount", str(probe)], check=True)
-        return ok
-    finally:
-        probe.rmdir()
+can_mount = installs.can_mount
 
 
 def failure_summary(log):
@@ -119,11 +108,7 @@ class InstallFaultsTest(unittest.TestCase):
                       default_dir="Q:\\Faults", sections={"package": {"compression": False}})
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
-                mount = prefix.root / "q-drive"
-                mount.mkdir()
-                subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(mount)], check=True)
-                try:
-                    os.symlink(mount, prefix.path / "dosdevices" / "q:")
+                with installs.small_drive(prefix) as mount:
                     exe = installs.installer_in(prefix, big.installer)
                     run = installs.run_installer(prefix, exe)
                     self.assertEqual(run.exit_code, 1, run.dump())
@@ -132,9 +117,6 @@ class InstallFaultsTest(unittest.TestCase):
                     entry = big.string(31) + b" Q:\\Faults\\huge.bin\r\n"
                     self.assertIn(entry, failure_summary(log))
                     self.assertEqual((mount / "Faults" / "fits.bin").stat().st_size, 64 * 1024)
-                finally:
-                    prefix.shutdown()
-                    subprocess.run(["umount", "-l", str(mount)])
 
 
 class DamagedRecordTest(unittest.TestCase):

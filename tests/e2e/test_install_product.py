@@ -85,7 +85,10 @@ class InstallProductTest(unittest.TestCase):
                 self.assertTrue(log2.startswith(log), "the first block changed")
                 appended = log2[len(log):]
                 self.assertTrue(appended.startswith(installs.SEPARATOR), appended[:80])
-                self.assertEqual(installs.mask_dates(appended[len(installs.SEPARATOR):]), block)
+                # The earlier installation is found: a reinstallation over its version.
+                again = installs.expected_block("Keelhold Demo", INSTALL_DIR, "2.5.1", self.expected_body(), success,
+                                                installs.os_line_of(log), reinstall=True, old_version="2.5.1")
+                self.assertEqual(installs.mask_dates(appended[len(installs.SEPARATOR):]), again)
 
 
 if __name__ == "__main__":

@@ -32,8 +32,9 @@ def write_installer(work, name="Wiz", layout="header", pages=None, flags=None, i
                                                  "start_menu", "progress", "summary")}
     page_keys.update({"licences": [str(work / "licence.txt")], "readmes": [str(work / "readme.txt")]})
     page_keys.update(pages or {})
+    # The choose-directory page has scenarios of its own (test_choose_directory).
     all_flags = {"no_background_window": True, "progress_window": True, "start_menu_page": True,
-                 "offer_log": True}
+                 "offer_log": True, "choose_directory_page": False}
     all_flags.update(flags or {})
     sections = {"install": {"automatic": "off", **(install or {})}, "pages": page_keys,
                 "strings": {"languages": list(languages)}}

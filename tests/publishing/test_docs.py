@@ -83,12 +83,12 @@ class PublisherDocsTest(unittest.TestCase):
     def run_command_line_examples(self, installer):
         lines = [l for l in blocks(DOCS / "command-line.md", "bat")[0].splitlines() if l.strip()]
         # What each example promises, in the order of the document.
+        test_dir = "C:\\Program Files\\Widget Test"
         expected = [
-            (1, ["C:\\Program Files\\Widget\\readme.txt"], []),
-            (1, ["C:\\Program Files\\Widget Test\\readme.txt"], []),
+            (1, [test_dir + "\\readme.txt"], []),
+            (1, [test_dir + "\\done.txt"], ["C:\\Program Files\\Widget\\readme.txt"]),
             (1, ["C:\\Widget Nightly\\readme.txt"], []),
-            (1, ["C:\\Widget Batch\\done.txt"], []),
-            (0, ["C:\\Program Files\\Widget\\readme.txt"], ["C:\\Widget Nightly\\readme.txt"]),
+            (0, [test_dir + "\\readme.txt"], ["C:\\Widget Nightly\\readme.txt"]),
         ]
         self.assertEqual(len(lines), len(expected), lines)
         with Prefix("win32") as prefix:
@@ -108,7 +108,7 @@ class PublisherDocsTest(unittest.TestCase):
                         self.assertTrue(prefix.exists(path), path)
                     for path in absent:
                         self.assertFalse(prefix.exists(path), path)
-            done = prefix.read_file("C:\\Widget Batch\\done.txt").decode().split()
+            done = prefix.read_file(test_dir + "\\done.txt").decode().split()
             self.assertEqual(done[:2], ["installed", "second"])
 
 

@@ -46,11 +46,12 @@ def table(name, values):
 
 
 def write_manifest(path, payload, product="Demo", version="1.0", default_dir=None, always_log=True,
-                   uninstall_subfolder="", progress_window=False, flags=None, files=None, sections=None):
+                   uninstall_subfolder="", progress_window=False, flags=None, files=None, sections=None, lists=None):
     """Writes a manifest. payload: folder added as kind "install" (unless
     files is given). files: list of dicts, each one [[files]] entry (source
     relative to the manifest's folder or absolute). sections: extra
-    {section: {key: value}}, merged over the defaults."""
+    {section: {key: value}}, merged over the defaults. lists: other arrays of
+    tables, {"close": [{...}, ...]}."""
     path = Path(path)
     base = {
         "product": {"name": product, "version": version},
@@ -68,8 +69,10 @@ def write_manifest(path, payload, product="Demo", version="1.0", default_dir=Non
     text = "".join(table(name, values) for name, values in base.items())
     if files is None:
         files = [{"source": str(payload)}] if payload is not None else []
-    for entry in files:
-        text += "[[files]]\n" + "".join(f"{k} = {toml_value(v)}\n" for k, v in entry.items()) + "\n"
+    entries = [("files", entry) for entry in files]
+    entries += [(name, entry) for name, items in (lists or {}).items() for entry in items]
+    for name, entry in entries:
+        text += f"[[{name}]]\n" + "".join(f"{k} = {toml_value(v)}\n" for k, v in entry.items()) + "\n"
     path.write_text(text, encoding="utf-8")
     return path
 
