@@ -87,9 +87,9 @@ bool ChooseDirHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void* cont
 String RunChooseDirPage(const String& shownW) {
     String typed(shownW);
     int next = HasProductFlag(pkg::kFlagStartMenuPage) ? kNextButton : kInstallButton;
-    PageSpec spec = {L"ChooseDirDlg", LayoutOf(Settings().directoryLayout), false,
+    PageDefinition definition = {L"ChooseDirDlg", LayoutOf(Settings().directoryLayout), false,
                      {kTitle, kPromptText, next, kCancelButton}, ChooseDirHandler, &typed};
-    if (RunPage(spec) != kPageNext) CancelInstallation();
+    if (RunPage(definition) != kPageNext) CancelInstallation();
     return typed;
 }
 

@@ -68,6 +68,6 @@ void ShowGreeting() {
         return;
     }
     int heading = layout == kLayoutHeader ? kGreetingHeading : kGreetingTitle;
-    PageSpec spec = {L"GreetingDlg", layout, false, {heading, 0, 48, 49}, GreetingHandler, nullptr};
-    if (RunPage(spec) != kPageNext) ExitInstaller(1);
+    PageDefinition definition = {L"GreetingDlg", layout, false, {heading, 0, 48, 49}, GreetingHandler, nullptr};
+    if (RunPage(definition) != kPageNext) ExitInstaller(1);
 }

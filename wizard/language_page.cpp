@@ -81,10 +81,10 @@ bool LanguageHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void*, INT_
 void ChooseLanguage() {
     const pkg::StringTable& table = Settings().strings;
     if (table.LanguageCount() != 1 && !AutomaticMode()) {
-        PageSpec spec = {L"LanguageDlg", LayoutOf(Settings().languageLayout), false, {94, 82, 48, 49},
+        PageDefinition definition = {L"LanguageDlg", LayoutOf(Settings().languageLayout), false, {94, 82, 48, 49},
                          LanguageHandler, nullptr};
         // Cancel ends without a message: nothing has been asked yet.
-        if (RunPage(spec) != kPageNext) ExitInstaller(1);
+        if (RunPage(definition) != kPageNext) ExitInstaller(1);
         pkg::PackageSettings& s = MutableSettings();
         if (s.languageIndex >= table.LanguageCount()) s.languageIndex = table.LanguageCount() - 1;
         if (s.languageIndex < 0) s.languageIndex = 0;

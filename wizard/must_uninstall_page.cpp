@@ -3,6 +3,6 @@
 #include "wizard/page.h"
 
 bool RunMustUninstallPage() {
-    PageSpec spec = {L"MustUninstall", kLayoutPlain, true, {21, 9, 104, 49}, nullptr, nullptr};
-    return RunPage(spec) == kPageNext;
+    PageDefinition definition = {L"MustUninstall", kLayoutPlain, true, {21, 9, 104, 49}, nullptr, nullptr};
+    return RunPage(definition) == kPageNext;
 }

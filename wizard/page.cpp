@@ -22,23 +22,23 @@ void PutPageGlyphs(HWND page) {
     PutGlyph(GetDlgItem(page, kPageBrowse), kGlyphBrowse, size);
 }
 
-void SetUp(HWND page, const PageSpec& spec) {
+void SetUp(HWND page, const PageDefinition& definition) {
     EnableMenuItem(GetSystemMenu(page, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
     GiveProgramIcons(page);
     CentreOnBackground(page);
-    SetPageTexts(page, spec);
-    ApplyLayoutPictures(page, spec.layout);
+    SetPageTexts(page, definition);
+    ApplyLayoutPictures(page, definition.layout);
 }
 
 INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(page, DWLP_USER, lParam);
-        SetUp(page, *(const PageSpec*)lParam);
+        SetUp(page, *(const PageDefinition*)lParam);
     }
-    const PageSpec* spec = (const PageSpec*)GetWindowLongPtrW(page, DWLP_USER);
-    if (!spec) return FALSE;
+    const PageDefinition* definition = (const PageDefinition*)GetWindowLongPtrW(page, DWLP_USER);
+    if (!definition) return FALSE;
     INT_PTR result = 0;
-    if (spec->handler && spec->handler(page, message, wParam, lParam, spec->context, &result)) return result;
+    if (definition->handler && definition->handler(page, message, wParam, lParam, definition->context, &result)) return result;
     if (HeaderTextColour(message, wParam, lParam, &result)) return result;
     switch (message) {
         case WM_INITDIALOG:
@@ -66,14 +66,14 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void SetPageTexts(HWND page, const PageSpec& spec) {
-    const PageTexts& t = spec.texts;
-    if (t.title > 0) SetLayoutTitles(page, spec.layout, LanguageString(t.title));
+void SetPageTexts(HWND page, const PageDefinition& definition) {
+    const PageTexts& t = definition.texts;
+    if (t.title > 0) SetLayoutTitles(page, definition.layout, LanguageString(t.title));
     SetText(page, kPagePrompt, t.prompt);
     SetText(page, kPageNext, t.next);
     SetText(page, kPageCancel, t.cancel);
     PutPageGlyphs(page);
-    if (spec.layout == kLayoutHeader) {
+    if (definition.layout == kLayoutHeader) {
         // The band's texts have no background of their own: repaint the band.
         RECT band = {0, 0, 280, 26};
         MapDialogRect(page, &band);
@@ -89,17 +89,17 @@ String PageItemText(HWND page, int id, int maxLength) {
     return text;
 }
 
-const PageSpec& PageSpecOf(HWND page) { return *(const PageSpec*)GetWindowLongPtrW(page, DWLP_USER); }
+const PageDefinition& PageSpecOf(HWND page) { return *(const PageDefinition*)GetWindowLongPtrW(page, DWLP_USER); }
 
-int RunPage(const PageSpec& spec) {
+int RunPage(const PageDefinition& definition) {
     static bool controlsReady = false;
     if (!controlsReady) {
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LINK_CLASS | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
         controlsReady = true;
     }
-    String name = spec.singleLayout ? String(spec.templateBase) : LayoutTemplate(spec.templateBase, spec.layout);
+    String name = definition.singleLayout ? String(definition.templateBase) : LayoutTemplate(definition.templateBase, definition.layout);
     INT_PTR answer = DialogBoxParamW((HINSTANCE)ModuleHandle(), name.WStr(), (HWND)BackgroundWindow(), PageProc,
-                                     (LPARAM)&spec);
+                                     (LPARAM)&definition);
     return answer == kPageNext ? kPageNext : kPageCancel;
 }

@@ -30,7 +30,7 @@ struct PageTexts {
 typedef bool (*PageHandler)(HWND page, UINT message, WPARAM wParam, LPARAM lParam, void* context,
                             INT_PTR* result);
 
-struct PageSpec {
+struct PageDefinition {
     const wchar_t* templateBase;  // "LicenseDlg"
     PageLayout layout;
     bool singleLayout;            // "EnterPassword", "MustUninstall": the name as it is
@@ -40,12 +40,12 @@ struct PageSpec {
 };
 
 // Runs the page; returns kPageNext or kPageCancel.
-int RunPage(const PageSpec& spec);
+int RunPage(const PageDefinition& definition);
 
 // The common set-up, again: the page's texts in the current language (the
 // language page calls it when the selection changes).
-void SetPageTexts(HWND page, const PageSpec& spec);
+void SetPageTexts(HWND page, const PageDefinition& definition);
 // The text of a page's control, at most maxLength characters.
 String PageItemText(HWND page, int id, int maxLength);
-// The spec of a running page.
-const PageSpec& PageSpecOf(HWND page);
+// The definition of a running page.
+const PageDefinition& PageSpecOf(HWND page);

@@ -59,6 +59,6 @@ bool PasswordMatches(const String& typed, const String& setting) {
 
 void AskPassword() {
     if (Settings().password.IsEmpty()) return;
-    PageSpec spec = {L"EnterPassword", kLayoutPlain, true, {75, 76, 0, 49}, PasswordHandler, nullptr};
-    if (RunPage(spec) != kPageNext) CancelInstallation();
+    PageDefinition definition = {L"EnterPassword", kLayoutPlain, true, {75, 76, 0, 49}, PasswordHandler, nullptr};
+    if (RunPage(definition) != kPageNext) CancelInstallation();
 }

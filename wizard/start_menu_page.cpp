@@ -77,7 +77,7 @@ void DecideStartMenuFolder() {
     StartMenuFolderW() = Settings().startMenuFolder;
     ReplacePlaceholdersW(StartMenuFolderW());
     if (PreviousDirExists() || AutomaticMode() || !HasProductFlag(pkg::kFlagStartMenuPage)) return;
-    PageSpec spec = {L"StartMenuDlg", LayoutOf(Settings().startMenuLayout), false, {89, 88, 90, 49},
+    PageDefinition definition = {L"StartMenuDlg", LayoutOf(Settings().startMenuLayout), false, {89, 88, 90, 49},
                      StartMenuHandler, nullptr};
-    if (RunPage(spec) != kPageNext) CancelInstallation();
+    if (RunPage(definition) != kPageNext) CancelInstallation();
 }

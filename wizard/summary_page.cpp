@@ -80,7 +80,7 @@ bool SummaryHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void*, INT_P
 }  // namespace
 
 void ShowSummaryPage() {
-    PageSpec spec = {L"SummaryDlg", LayoutOf(Settings().summaryLayout), false, {43, 42, 95, -1}, SummaryHandler,
+    PageDefinition definition = {L"SummaryDlg", LayoutOf(Settings().summaryLayout), false, {43, 42, 95, -1}, SummaryHandler,
                      nullptr};
-    RunPage(spec);
+    RunPage(definition);
 }

@@ -29,8 +29,8 @@ void ShowPages(const wchar_t* base, uint32_t layoutWord, const PageTexts& texts,
         all.Add(marked);
     }
     for (int i = 0; i < all.Count(); ++i) {
-        PageSpec spec = {base, LayoutOf(layoutWord), false, texts, TextHandler, &all[i]};
-        if (RunPage(spec) != kPageNext) CancelInstallation();
+        PageDefinition definition = {base, LayoutOf(layoutWord), false, texts, TextHandler, &all[i]};
+        if (RunPage(definition) != kPageNext) CancelInstallation();
     }
 }
 
