@@ -17,6 +17,7 @@
 #include "builder/flag_names.h"
 #include "builder/manifest_keys.h"
 #include "builder/source_files.h"
+#include "builder/manifest_syntax.h"
 #include "builder/text.h"
 
 namespace fs = std::filesystem;
@@ -742,6 +743,12 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   ctx.file = path;
   ctx.baseDir = fs::u8path(path).parent_path();
   if (ctx.baseDir.empty()) ctx.baseDir = ".";
+  manifest_syntax::Trap trap = manifest_syntax::FirstTrap(text);
+  if (trap.line) {
+    toml::source_region where;
+    where.begin = {static_cast<toml::source_index>(trap.line), static_cast<toml::source_index>(trap.column)};
+    Fail(ctx, where, "syntax", trap.message);
+  }
   toml::table root;
   try {
     root = toml::parse(text, path);

@@ -36,6 +36,13 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[pages]\nlicences = [\"missing.txt\"]\n", ":4:", "pages.licences"},
     {"[product]\nname = \"A\"\n[window]\npicture = \"f.txt\"\n", ":4:", "window.picture"},
     {"[product\nname = \"A\"\n", ":1:", "syntax"},
+    // Header names the TOML library would take on trust.
+    {"[product]\nname = \"A\"\n[#x]\n", ":3:2", "syntax"},
+    {"[product]\nname = \"A\"\n  [[ =files]]\n", ":3:6", "syntax"},
+    {"[product]\nname = \"A\"\n[[\nfiles]]\n", ":3:3", "syntax"},
+    {"[product]\nname = \"A\"\n[\xC3\xA9]\n", ":3:2", "syntax"},
+    {"[product]\nname = \"A\" \xEF\xBB\xBE\n", ":2:12", "syntax"},
+    {"[product]\nname = \"A\"\n\xC2\xA1x = 1\n", ":3:1", "syntax"},
     {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},
 };
 
@@ -54,6 +61,16 @@ TEST(ManifestErrors, NameFileLineAndKey) {
       EXPECT_NE(m.find(std::string(": ") + bad.key + ": "), std::string::npos) << m;
     }
   }
+}
+
+// Brackets in strings, comments and array values are not headers.
+TEST(Manifest, BracketsOutsideHeadersAreNotChecked) {
+  ScratchDir dir("brackets");
+  BuildPlan plan = LoadManifestText(
+      "# [#comment]\n[product]\nname = \"A [#1]\"\nversion = '''\n[#]\n'''\n"
+      "# \xC3\xA9 [\xC3\xA9]\n[\"install\"]\ndirectory = \"C:\\\\x\\\\[=]\"\n[batches]\npre_install = \"\"\"\n[ = ]\\\"\"\"\"\"\n",
+      (dir.path() / "m.toml").string());
+  EXPECT_EQ(plan.settings.productName, "A [#1]");
 }
 
 TEST(Manifest, TenLinesMakeACompletePlan) {
