@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/common_controls.h"
 #include "base/path.h"
 
 #include "package/product_flags.h"
@@ -98,8 +99,7 @@ void SetTexts(int layout) {
 
 void CreateProgressWindow() {
     if (!HasProductFlag(pkg::kFlagProgressWindow)) return;
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
+    InitCommonControlClasses(ICC_PROGRESS_CLASS);
     int layout = int(Settings().progressLayout);
     HWND window = CreateDialogParamW((HINSTANCE)ModuleHandle(), TemplateName(layout), (HWND)BackgroundWindow(),
                                      ProgressProc, 0);
