@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import manifests
@@ -177,10 +178,13 @@ def campaign(arch, installer):
         # The uninstaller runs from the installation folder: DLLs planted there too.
         plant(prefix, beside, (TARGET,))
         for scenario, quiet, plan in (("interactive uninstall", False, ()), ("automatic uninstall", True, ())):
+            if prefix.registry(KEY, view=32) is None:
+                prefix.run(setup, "/a", timeout=120, grace=10, cwd=CWD)
+                plant(prefix, beside, (TARGET,))
             clear_marks(prefix)
             if prefix.registry(KEY, view=32) is None:
-                results.append((scenario, ["(no uninstall key: the installations did not register)"], None))
-                break
+                results.append((scenario, ["(no uninstall key: the installation did not register)"], None))
+                continue
             exe, args = uninstall_command(prefix, quiet)
             run = prefix.run(exe, args, plan=plan, timeout=120, grace=30, cwd=CWD)
             results.append((scenario, marks(prefix), run.exit_code))
@@ -196,12 +200,15 @@ def campaign(arch, installer):
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--archs", default="win32,win64")
+    parser.add_argument("--jobs", type=int, default=2, help="architectures run at once")
     args = parser.parse_args(argv)
     started = time.monotonic()
     installer = build(Path(tempfile.mkdtemp(prefix="kh-planted-")))
     failures = 0
-    for arch in args.archs.split(","):
-        names, beside, loaded, exempt, results = campaign(arch, installer)
+    archs = args.archs.split(",")
+    with ThreadPoolExecutor(max(1, min(args.jobs, len(archs)))) as pool:
+        outcomes = list(pool.map(lambda arch: campaign(arch, installer), archs))
+    for arch, (names, beside, loaded, exempt, results) in zip(archs, outcomes):
         print(f"planted DLLs ({arch}): {len(names)} names ({len(loaded)} from the loader trace) in the current "
               f"folder, {len(beside)} of them beside the installer and the uninstaller (not the known DLLs, nor "
               f"{', '.join(sorted(exempt))}, which only Wine's own DLLs import)")
