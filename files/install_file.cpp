@@ -9,6 +9,7 @@
 #include "files/destinations.h"
 #include "files/file_kinds.h"
 #include "files/file_writer.h"
+#include "files/record_names.h"
 
 #include "package/product_flags.h"
 #include "package/install_run.h"
@@ -122,6 +123,13 @@ void AfterWrite(const FileRecord& record, const String& dest, const String& prog
 
 void InstallFileRecord(FileRecord& record) {
     Destination dest = DecideDestination(record);
+    // The folder text may climb on purpose ("%InstallDir%\\..\\Shared"); the
+    // name is relative to it and may not.
+    if (HasForbiddenPart(record.name, false) || HasForbiddenPart(record.subfolder, true)) {
+        FailureSummary().AppendList("\r\n", LanguageStringAnsi(31).CStr(), " ", dest.path.CStr(), "\r\n",
+                                    ErrorTextA(ERROR_INVALID_NAME).CStr(), "\r\n\r\n", nullptr);
+        return;
+    }
     String progressLine;
     progressLine.AppendList(path::Name(record.name).CStr(), " >>> ", dest.path.CStr(), nullptr);
     ShowDestination(record, dest.path);
