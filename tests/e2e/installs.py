@@ -6,6 +6,7 @@ import random
 import re
 import struct
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -31,6 +32,21 @@ def make_tree(root, count, seed=1, depth=3):
         os.utime(path, (stamp, stamp))
         files[rel] = data
     return files
+
+
+def can_mount():
+    """Whether this user can mount a small tmpfs (root), for full-disk scenarios."""
+    if os.geteuid() != 0:
+        return False
+    probe = Path(tempfile.mkdtemp(prefix="kh-mount-"))
+    try:
+        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(probe)],
+                            capture_output=True).returncode == 0
+        if ok:
+            subprocess.run(["umount", str(probe)], check=True)
+        return ok
+    finally:
+        probe.rmdir()
 
 
 def language_string(number):

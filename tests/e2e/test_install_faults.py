@@ -19,20 +19,6 @@ from harness import ARCHS, Prefix, program
 INSTALL_DIR = "C:\\Faults"
 
 
-def can_mount():
-    if os.geteuid() != 0:
-        return False
-    probe = Path(tempfile.mkdtemp(prefix="kh-mount-"))
-    try:
-        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(probe)],
-                            capture_output=True).returncode == 0
-        if ok:
-            subprocess.run(["umount", str(probe)], check=True)
-        return ok
-    finally:
-        probe.rmdir()
-
-
 def failure_summary(log):
     marker = b"*** FAILURE SUMMARY ***\r\n"
     assert marker in log, log[-500:]
@@ -113,7 +99,7 @@ class InstallFaultsTest(unittest.TestCase):
                 finally:
                     subprocess.run(["chattr", "-i", str(sub)])
 
-    @unittest.skipUnless(can_mount(), "needs root to mount a small tmpfs")
+    @unittest.skipUnless(installs.can_mount(), "needs root to mount a small tmpfs")
     def test_full_drive(self):
         big = Package(self.work, "big", {"fits.bin": os.urandom(64 * 1024), "huge.bin": os.urandom(3 * 1024 * 1024)},
                       default_dir="Q:\\Faults", sections={"package": {"compression": False}})

@@ -11,7 +11,6 @@ file free, a second run removes the product. Prints the figures.
     python3 full_disk.py --jobs 4
 """
 
-import argparse
 import errno
 import os
 import subprocess
@@ -23,7 +22,8 @@ from pathlib import Path
 
 import manifests
 from harness import program
-from workers import run_parallel
+from installs import can_mount
+from workers import campaign_args, report, run_parallel, uninstall_command
 
 PRODUCT = "Full Disk"
 TARGET = "Q:\\Full Disk"
@@ -34,20 +34,6 @@ FILES = {f"data/part{i:02d}.bin": bytes([i]) * 96 * 1024 for i in range(16)}
 FILES.update({f"small/note{i:02d}.txt": f"note {i}\n".encode() for i in range(30)})
 # Sizes of the drive in KiB: from the first files to the last records.
 DRIVE_SIZES_KB = (64, 400, 900, 1400, 1700, 2000, 2300, 2500, 2700, 3000)
-
-
-def can_mount():
-    if os.geteuid() != 0:
-        return False
-    probe = Path(tempfile.mkdtemp(prefix="kh-mount-"))
-    try:
-        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(probe)],
-                            capture_output=True).returncode == 0
-        if ok:
-            subprocess.run(["umount", str(probe)], check=True)
-        return ok
-    finally:
-        probe.rmdir()
 
 
 class Drive:
@@ -149,13 +135,6 @@ def install_case(worker, size_kb, installer):
     return f"install on {size_kb} KiB: {outcome}", problems
 
 
-def uninstall_command(prefix):
-    value = prefix.reg_value(KEY, "QuietUninstallString", view=32)
-    command = value[1]
-    end = command.index('"', 1)
-    return command[1:end], command[end + 1:].strip()
-
-
 def uninstall_case(worker, _, installer):
     prefix = worker.prefix
     drive = Drive(prefix, 4096)
@@ -165,7 +144,7 @@ def uninstall_case(worker, _, installer):
         run = install(prefix, installer)
         if run.exit_code != 1 or not (drive.mount / "Full Disk" / "Uninstall.DAT").exists():
             return "uninstall with a full disk", [f"install failed: exit {run.exit_code}"]
-        program_path, args = uninstall_command(prefix)
+        program_path, args = uninstall_command(prefix, KEY)
         holder = subprocess.Popen(["wine", str(program("file_holder.exe")), held, "kh-unused", "600000"],
                                   env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
@@ -186,7 +165,7 @@ def uninstall_case(worker, _, installer):
         if prefix.registry(KEY, view=32) is None:
             problems.append("the uninstall key went although a file stayed")
             return "uninstall with a full disk", problems
-        run = prefix.run(*uninstall_command(prefix), timeout=120, grace=30)
+        run = prefix.run(*uninstall_command(prefix, KEY), timeout=120, grace=30)
         if run.exit_code != 0 or run.timed_out:
             problems.append(f"second run: exit {run.exit_code}, messages {run.messages()}")
         left = [rel for rel in FILES if (drive.mount / "Full Disk" / rel).exists()]
@@ -201,24 +180,15 @@ def uninstall_case(worker, _, installer):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--archs", default="win32,win64")
-    args = parser.parse_args(argv)
+    args = campaign_args(__doc__, argv)
     if not can_mount():
         print("full disk: skipped, mounting a tmpfs needs root")
         return 0
     started = time.monotonic()
     installer = build_product(Path(tempfile.mkdtemp(prefix="kh-full-")))
     items = [(install_case, size) for size in DRIVE_SIZES_KB] + [(uninstall_case, None)]
-    results = run_parallel(items, args.jobs, args.archs.split(","),
-                           lambda worker, item: item[0](worker, item[1], installer))
-    failed = [r for r in results if r[1]]
-    print(f"full disk (tmpfs as Q:): {len(results)} cases, {args.jobs} prefixes, {time.monotonic() - started:.0f} s")
-    for label, problems in results:
-        print(f"  {'FAILED' if problems else 'ok    '} {label}" + (": " + "; ".join(problems) if problems else ""))
-    print(f"{len(results) - len(failed)} passed, {len(failed)} failed")
-    return 1 if failed else 0
+    results = run_parallel(items, args.jobs, args.archs, lambda worker, item: item[0](worker, item[1], installer))
+    return report(f"full disk (tmpfs as Q:, {args.jobs} prefixes)", results, started)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ figures; exits 1 when a row failed.
     python3 hostile_names.py --jobs 4
 """
 
-import argparse
 import ntpath
 import subprocess
 import sys
@@ -21,7 +20,7 @@ from pathlib import Path
 
 import installs
 import manifests
-from workers import changes, run_parallel, snapshot
+from workers import campaign_args, changes, report, run_parallel, snapshot, uninstall_command
 
 # An injected command leaves this folder behind when it runs.
 CANARY = "%SystemDrive%\\pwned"
@@ -128,13 +127,11 @@ def check_row(worker, spec):
         if spec["expect"] == "works" and not all(placed.values()):
             problems.append(f"names not kept: {[r for r, ok in placed.items() if not ok][:3]}")
         key = KEY_ROOT + spec["product"]
-        value = prefix.reg_value(key, "QuietUninstallString", view=32)
-        if value is None:
+        command = uninstall_command(prefix, key)
+        if command is None:
             problems.append("no uninstall key")
         else:
-            command = value[1]
-            end = command.index('"', 1)
-            run = prefix.run(command[1:end], command[end + 1:].strip(), timeout=120, grace=30)
+            run = prefix.run(*command, timeout=120, grace=30)
             if run.exit_code != 0:
                 problems.append(f"uninstall: exit {run.exit_code} {run.messages()[:1]}")
             left = [rel for rel, ok in placed.items() if ok and prefix.exists(target + "\\" + windows_name(rel))]
@@ -149,18 +146,11 @@ def check_row(worker, spec):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--archs", default="win32,win64")
-    args = parser.parse_args(argv)
+    args = campaign_args(__doc__, argv)
     started = time.monotonic()
-    results = run_parallel(ROWS, args.jobs, args.archs.split(","), check_row)
-    failed = [r for r in results if r[2]]
-    print(f"hostile names: {len(results)} rows, {args.jobs} prefixes, {time.monotonic() - started:.0f} s")
-    for name, outcome, problems in results:
-        print(f"  {'FAILED' if problems else 'ok    '} {name}: {outcome}" + ("; " + "; ".join(problems) if problems else ""))
-    print(f"{len(results) - len(failed)} passed, {len(failed)} failed")
-    return 1 if failed else 0
+    results = run_parallel(ROWS, args.jobs, args.archs, check_row)
+    return report(f"hostile names ({args.jobs} prefixes)",
+                  [(f"{name}: {outcome}", problems) for name, outcome, problems in results], started)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ Prints the figures; exits 1 when a point failed.
     python3 kill_midrun.py --jobs 4
 """
 
-import argparse
 import os
 import subprocess
 import sys
@@ -20,7 +19,7 @@ from pathlib import Path
 
 import installs
 import manifests
-from workers import run_parallel
+from workers import campaign_args, report, run_parallel, uninstall_command
 
 PRODUCT = "Killed Midway"
 TARGET = "C:\\Killed Midway"
@@ -116,15 +115,6 @@ def run_killed(prefix, exe, args, condition, timeout=120):
     return bool(killed), run
 
 
-def uninstall_command(prefix):
-    value = prefix.reg_value(KEY, "QuietUninstallString", view=32)
-    if not value:
-        return None
-    command = value[1]
-    end = command.index('"', 1)
-    return command[1:end], command[end + 1:].strip()
-
-
 def check_installed(prefix, product):
     problems = []
     for rel, data in product.files.items():
@@ -161,7 +151,7 @@ def install(prefix, product, condition=None):
 
 
 def uninstall(prefix, condition=None):
-    command = uninstall_command(prefix)
+    command = uninstall_command(prefix, KEY)
     if command is None:
         return None, None
     if condition is None:
@@ -227,10 +217,7 @@ def uninstall_point(worker, point, product):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--archs", default="win32,win64")
-    args = parser.parse_args(argv)
+    args = campaign_args(__doc__, argv)
     started = time.monotonic()
     product = Product(Path(tempfile.mkdtemp(prefix="kh-killed-")))
     items = [("install", p) for p in INSTALL_POINTS] + [("uninstall", p) for p in UNINSTALL_POINTS]
@@ -239,14 +226,9 @@ def main(argv=None):
         kind, point = item
         return (install_point if kind == "install" else uninstall_point)(worker, point, product)
 
-    results = run_parallel(items, args.jobs, args.archs.split(","), handle)
-    failed = [(label, problems) for label, problems in results if problems]
-    print(f"kill mid-run: {len(results)} points ({len(INSTALL_POINTS)} install, {len(UNINSTALL_POINTS)} uninstall), "
-          f"{args.jobs} prefixes, {time.monotonic() - started:.0f} s")
-    for label, problems in results:
-        print(f"  {'FAILED' if problems else 'ok    '} {label}" + (": " + "; ".join(problems) if problems else ""))
-    print(f"{len(results) - len(failed)} passed, {len(failed)} failed")
-    return 1 if failed else 0
+    results = run_parallel(items, args.jobs, args.archs, handle)
+    return report(f"kill mid-run ({len(INSTALL_POINTS)} install points, {len(UNINSTALL_POINTS)} uninstall points, "
+                  f"{args.jobs} prefixes)", results, started)
 
 
 if __name__ == "__main__":

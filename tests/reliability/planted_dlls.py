@@ -15,7 +15,6 @@ the figures; exits 1 on a mark.
     python3 planted_dlls.py
 """
 
-import argparse
 import re
 import shutil
 import subprocess
@@ -27,6 +26,7 @@ from pathlib import Path
 
 import manifests
 from harness import IDOK, REPO, Prefix, on, program
+from workers import campaign_args, uninstall_command
 
 PRODUCT = "Planted"
 TARGET = "C:\\Planted"
@@ -133,13 +133,6 @@ def prefer_native(prefix, names, exempt):
     prefix.env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;" + ",".join(native) + "=n,b"
 
 
-def uninstall_command(prefix, quiet):
-    value = prefix.reg_value(KEY, "QuietUninstallString" if quiet else "UninstallString", view=32)
-    command = value[1]
-    end = command.index('"', 1)
-    return command[1:end], command[end + 1:].strip()
-
-
 def build(work):
     payload = work / "payload"
     payload.mkdir(parents=True)
@@ -185,7 +178,7 @@ def campaign(arch, installer):
             if prefix.registry(KEY, view=32) is None:
                 results.append((scenario, ["(no uninstall key: the installation did not register)"], None))
                 continue
-            exe, args = uninstall_command(prefix, quiet)
+            exe, args = uninstall_command(prefix, KEY, quiet)
             run = prefix.run(exe, args, plan=plan, timeout=120, grace=30, cwd=CWD)
             results.append((scenario, marks(prefix), run.exit_code))
         # The control: the ordinary search order finds the planted DLLs.
@@ -198,14 +191,11 @@ def campaign(arch, installer):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--archs", default="win32,win64")
-    parser.add_argument("--jobs", type=int, default=2, help="architectures run at once")
-    args = parser.parse_args(argv)
+    args = campaign_args(__doc__, argv, jobs=2)  # --jobs: architectures at once
     started = time.monotonic()
     installer = build(Path(tempfile.mkdtemp(prefix="kh-planted-")))
     failures = 0
-    archs = args.archs.split(",")
+    archs = args.archs
     with ThreadPoolExecutor(max(1, min(args.jobs, len(archs)))) as pool:
         outcomes = list(pool.map(lambda arch: campaign(arch, installer), archs))
     for arch, (names, beside, loaded, exempt, results) in zip(archs, outcomes):
@@ -219,7 +209,7 @@ def main(argv=None):
             print(f"  {'ok    ' if ok else 'FAILED'} {scenario}: exit {code}, {len(found)} marks"
                   + (f" {found[:6]}" if found else ""))
     print(f"planted DLLs: {time.monotonic() - started:.0f} s")
-    total = sum(1 for _ in args.archs.split(",")) * 5
+    total = len(archs) * 5
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 

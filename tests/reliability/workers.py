@@ -2,9 +2,11 @@
 as many cases as leave it clean and makes a fresh one after a case that
 changed it; a snapshot of drive_c shows every file a case wrote."""
 
+import argparse
 import os
 import queue
 import threading
+import time
 from pathlib import Path
 
 from harness import Prefix
@@ -86,3 +88,34 @@ def run_parallel(items, jobs, archs, handle):
     if errors:
         raise errors[0]
     return results
+
+
+def campaign_args(doc, argv, jobs=4):
+    """The options every campaign takes: --jobs (prefixes at once), --archs."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--jobs", type=int, default=jobs)
+    parser.add_argument("--archs", default="win32,win64")
+    args = parser.parse_args(argv)
+    args.archs = args.archs.split(",")
+    return args
+
+
+def report(title, results, started):
+    """Prints one line per (label, problems) and the closing count; returns
+    the exit status."""
+    failed = [r for r in results if r[1]]
+    print(f"{title}: {len(results)} cases, {time.monotonic() - started:.0f} s")
+    for label, problems in results:
+        print(f"  {'FAILED' if problems else 'ok    '} {label}" + (": " + "; ".join(problems) if problems else ""))
+    print(f"{len(results) - len(failed)} passed, {len(failed)} failed")
+    return 1 if failed else 0
+
+
+def uninstall_command(prefix, key, quiet=True):
+    """(program, arguments) of a product's registered uninstaller, or None."""
+    value = prefix.reg_value(key, "QuietUninstallString" if quiet else "UninstallString", view=32)
+    if not value:
+        return None
+    command = value[1]
+    end = command.index('"', 1)
+    return command[1:end], command[end + 1:].strip()
