@@ -1,6 +1,7 @@
 #include "builder/manifest.h"
 
 #include "package/product_flags.h"
+#include "package/record_names.h"
 
 #include <toml++/toml.h>
 
@@ -671,6 +672,10 @@ void ReadFiles(TableReader& r, std::vector<FileEntry>* files,
     } else {
       e.name = text::NarrowPath(destination.empty() ? relative : destination + "\\" + relative);
     }
+    std::string named = folder.empty() && !destination.empty() ? destination + "\\" + relative : relative;
+    if (HasForbiddenPart(String(named.c_str()), false) || HasForbiddenPart(String(folder.c_str()), true))
+      r.Error(*sourceNode, destination.empty() ? "source" : "destination",
+              named + ": a '..' part or a device name (CON, NUL, COM1, ...) is no place for a file");
     e.sourcePath = f.path;
     e.size = f.size;
     if (f.size > 0x40000000)

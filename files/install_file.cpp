@@ -9,7 +9,7 @@
 #include "files/destinations.h"
 #include "files/file_kinds.h"
 #include "files/file_writer.h"
-#include "files/record_names.h"
+#include "package/record_names.h"
 
 #include "package/product_flags.h"
 #include "package/install_run.h"

@@ -32,9 +32,14 @@ LONG = "n" * 251 + ".txt"  # 255 characters
 DEEP = "/".join(["deep folder level " + "x" * 40] * 5) + "/leaf.txt"  # beyond 260 with the target
 
 
-def row(name, product="Hostile", directory="C:\\Hostile", files=None, sections=None, extra="", expect="works"):
+def row(name, product="Hostile", directory="C:\\Hostile", files=None, sections=None, extra="", expect="works",
+        patch=None):
+    """patch: (old, new) bytes of a record name, changed in the built package
+    (stored data, checksums repaired), for names the builder refuses."""
+    if patch:
+        sections = dict(sections or {}, package={"compression": False})
     return dict(name=name, product=product, directory=directory, files=files or {"plain.txt": b"plain"},
-                sections=sections or {}, extra=extra, expect=expect)
+                sections=sections or {}, extra=extra, expect=expect, patch=patch)
 
 
 ROWS = [
@@ -47,6 +52,10 @@ ROWS = [
                                                     "it's here.txt": b"4", " lead and trail .txt": b"5"}),
     row("file names of devices", files={"CON": b"c", "NUL.txt": b"n", "COM1.log": b"m", "aux.dat": b"a"},
         expect="either"),
+    row("a package whose record is named CON.txt", files={"KON.txt": b"k", "plain.txt": b"p"},
+        patch=(b"KON.txt\0", b"CON.txt\0"), expect="either"),
+    row("a package whose record climbs out with ..\\", files={"ab/plain.txt": b"p", "other.txt": b"o"},
+        patch=(b"ab\\plain.txt\0", b"..\\plain.txt\0"), expect="either"),
     row("file names ending in a dot or a space", files={"dot.": b"d", "space ": b"s"}, expect="either"),
     row("a 255-character file name", files={LONG: b"long"}),
     row("a path beyond 260 characters", files={DEEP: b"deep"}, expect="either"),
@@ -78,7 +87,13 @@ def build(work, spec):
         f.write(spec["extra"])
     proc = subprocess.run([str(manifests.builder()), "build", str(manifest), "-o", str(work / "setup.exe")],
                           capture_output=True, text=True, timeout=300)
-    return (work / "setup.exe") if proc.returncode == 0 else None, (proc.stdout + proc.stderr).strip()
+    if proc.returncode != 0:
+        return None, (proc.stdout + proc.stderr).strip()
+    if spec["patch"]:
+        data = bytearray((work / "setup.exe").read_bytes())
+        installs.patch_data_area(data, *spec["patch"])
+        (work / "setup.exe").write_bytes(data)
+    return work / "setup.exe", ""
 
 
 def windows_name(rel):

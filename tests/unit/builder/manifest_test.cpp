@@ -36,6 +36,8 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[pages]\nlicences = [\"missing.txt\"]\n", ":4:", "pages.licences"},
     {"[product]\nname = \"A\"\n[window]\npicture = \"f.txt\"\n", ":4:", "window.picture"},
     {"[product\nname = \"A\"\n", ":1:", "syntax"},
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"f.txt\"\ndestination = \"..\\\\up\"\n", ":5:", "files[0].destination"},
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"f.txt\"\ndestination = \"NUL\"\n", ":5:", "files[0].destination"},
     // Header names the TOML library would take on trust.
     {"[product]\nname = \"A\"\n[#x]\n", ":3:2", "syntax"},
     {"[product]\nname = \"A\"\n  [[ =files]]\n", ":3:6", "syntax"},

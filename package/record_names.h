@@ -6,7 +6,7 @@
 // uninstaller can never delete it, so the product would stay registered
 // for good.
 
-#include "base/fr_core.h"
+#include "base/string.h"
 
 // True when a backslash-separated name has a ".." part (allowDotDot false)
 // or a part that is a device name, with or without an extension.

@@ -1,4 +1,4 @@
-#include "files/record_names.h"
+#include "package/record_names.h"
 
 namespace {
 

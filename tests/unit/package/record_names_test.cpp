@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "files/record_names.h"
+#include "package/record_names.h"
 
 namespace {
 
