@@ -35,7 +35,7 @@ REGRESSIONS = (
 )
 # The shared folder (Common Files\<product>) is made with the target folder,
 # before the data area is verified.
-# Wine's own bookkeeping of a run.
+# Wine's own bookkeeping of a run (the Windows folder is watched too).
 WINE_NOISE = re.compile(r"^users/[^/]+/(temp|appdata/local/temp)/?$"
                         r"|^windows/(temp/?|win\.ini|system\.ini)$", re.I)
 
@@ -89,7 +89,7 @@ def run_case(worker, case, shape, work, timeout):
     prefix.copy_in(path, INSTALLER)
     path.unlink()
     drive_c = prefix.path / "drive_c"
-    skip = {"target", "downloads", "windows"}
+    skip = {"target", "downloads"}
     before = snapshot(drive_c, skip)
     start = time.monotonic()
     try:
