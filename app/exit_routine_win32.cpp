@@ -6,6 +6,7 @@
 #include "package/exit_routine.h"
 #include "package/session.h"
 #include "records/install_log.h"
+#include "system/firewall_exceptions.h"
 
 namespace {
 
@@ -38,10 +39,6 @@ void WaitForNotification(InstallSession& s) {
     s.notifyThread = nullptr;
 }
 
-// The firewall entry that let the notification request out; removed by the
-// firewall unit, which sets firewallExceptionAdded only when it made one.
-void RemoveFirewallException() {}
-
 [[noreturn]] void RunExitRoutine(int exitCode) {
     InstallSession& s = Session();
     DestroyProgressWindow(s);
@@ -49,10 +46,7 @@ void RemoveFirewallException() {}
     ProcessPendingMessages();
     CloseInstallLog(); // its temporary file goes with it
     WaitForNotification(s);
-    if (s.firewallExceptionAdded) {
-        s.firewallExceptionAdded = false;
-        RemoveFirewallException();
-    }
+    RemoveInstallerFromFirewall();  // the entry that let the notification request out
     OleUninitialize();
     ExitProcess(static_cast<UINT>(exitCode));
 }

@@ -15,3 +15,4 @@ String ErrorTextA(unsigned long code);   // ANSI, '?' for what it cannot hold
 String LastErrorText();                  // wide
 // A Windows error wrapped as HRESULT (0x8007xxxx) is looked up by its code.
 String HResultText(long hr);
+String HResultTextA(long hr);  // ANSI

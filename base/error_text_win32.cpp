@@ -41,3 +41,9 @@ String HResultText(long hr) {
     if ((value >> 16) == 0x8007) return ErrorText(value & 0xFFFF);
     return ErrorText(value);
 }
+
+String HResultTextA(long hr) {
+    String narrow;
+    HResultText(hr).ToNarrow(narrow, 0, "?");
+    return narrow;
+}

@@ -1,5 +1,7 @@
 #include "base/process.h"
 
+#include "base/crash_guard.h"
+
 #include <shellapi.h>
 
 #include "base/error_text.h"
@@ -58,7 +60,9 @@ String ProgramFolder(const wchar_t* commandLine) {
 
 }  // namespace
 
-uint32_t RunProgram(const wchar_t* commandLine, unsigned options, const wchar_t* folder) {
+namespace {
+
+uint32_t LaunchProgram(const wchar_t* commandLine, unsigned options, const wchar_t* folder) {
     if (!commandLine || !commandLine[0]) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return kRunFailed;
@@ -106,6 +110,19 @@ uint32_t RunProgram(const wchar_t* commandLine, unsigned options, const wchar_t*
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return result;
+}
+
+}  // namespace
+
+// A fault inside (a caller's bad text, a hook in the launch) is reported as
+// a launch that failed, with the crash code as the last error.
+uint32_t RunProgram(const wchar_t* commandLine, unsigned options, const wchar_t* folder) {
+    uint32_t result = kRunFailed;
+    if (!CrashGuarded([&] { result = LaunchProgram(commandLine, options, folder); })) {
+        SetLastError(kErrorCrashed);
+        return kRunFailed;
+    }
     return result;
 }
 

@@ -125,6 +125,9 @@ public:
     bool WriteDouble(const wchar_t* name, double value, unsigned options = 0);
     bool WriteMultiString(const wchar_t* name, const Vector<String>& items, unsigned options = 0);
     bool WriteBinary(const wchar_t* name, const void* data, int size, unsigned options = 0);
+    // Any type, the bytes as given.
+    bool WriteValue(const wchar_t* name, DWORD type, const void* data, int size,
+                    unsigned options = 0);
     // Writing by full path; the path may also be "HKLM\\Key\\Value" or
     // "HKEY_LOCAL_MACHINE\\Key\\Value".
     static bool WritePathString(const wchar_t* path, const wchar_t* value, unsigned options = 0);
@@ -142,7 +145,10 @@ public:
     int EnumSubKeys(Vector<String>* names, bool wide = true);
 
     // Every user: the profiles' security identifiers, and operations on the
-    // hive of each one loaded under HKEY_USERS (hives not loaded are skipped).
+    // hive of each one under HKEY_USERS. A profile whose hive is not loaded
+    // gets its NTUSER.DAT loaded for the operation (backup and restore
+    // privileges, enabled for that time) and unloaded again; hives that open
+    // neither way are skipped.
     static int UserHives(Vector<String>* sids);
     static bool WriteStringForAllUsers(const wchar_t* subKey, const wchar_t* name,
                                        const wchar_t* value, unsigned options = 0);
@@ -151,6 +157,12 @@ public:
     static bool DeleteValueForAllUsers(const wchar_t* subKey, const wchar_t* name,
                                        unsigned options = 0);
     static bool DeleteKeyForAllUsers(const wchar_t* subKey, unsigned options = 0);
+    // action(hive at HKEY_USERS\<sid>, context) for every user; true when
+    // every call returned true.
+    static bool ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context);
+    static bool CreateKeyForAllUsers(const wchar_t* subKey, unsigned options = 0);
+    static bool WriteValueForAllUsers(const wchar_t* subKey, const wchar_t* name, DWORD type,
+                                      const void* data, int size, unsigned options = 0);
 
 private:
     int OpenUnder(HKEY parent, const wchar_t* parentPath, const wchar_t* subKey, unsigned options,

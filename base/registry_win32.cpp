@@ -6,6 +6,8 @@
 #include "base/dll.h"
 #include "base/app_name.h"
 #include "base/error_text.h"
+#include "base/path.h"
+#include "base/process.h"
 
 const RegistryRoot kRegistryRoots[6] = {
     {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", L"HKEY_LOCAL_MACHINE", "HKLM", L"HKLM", "\\HKLM\\",
@@ -513,6 +515,11 @@ bool RegistryKey::SetValue(const wchar_t* name, DWORD type, const void* data, DW
     return status == ERROR_SUCCESS;
 }
 
+bool RegistryKey::WriteValue(const wchar_t* name, DWORD type, const void* data, int size,
+                             unsigned options) {
+    return SetValue(name, type, data, static_cast<DWORD>(size < 0 ? 0 : size), options);
+}
+
 bool RegistryKey::WriteString(const wchar_t* name, const wchar_t* value, unsigned options) {
     return WriteString(name, value, value ? lstrlenW(value) : 0, options);
 }
@@ -743,21 +750,87 @@ int RegistryKey::UserHives(Vector<String>* sids) {
 
 namespace {
 
-// Runs `action` on HKEY_USERS\<sid> for every loaded profile hive.
+// A profile whose hive is not loaded (its user is not logged on) has its
+// NTUSER.DAT loaded under HKEY_USERS\<sid> for the time of one operation, so
+// that every user gets the change, not only those logged on right now.
+class BorrowedHive {
+public:
+    explicit BorrowedHive(const String& sid) : sid_(sid) {
+        RegistryKey profile;
+        String key = String(kProfileList);
+        key.AppendW(L"\\");
+        key.AppendW(sid.WStr());
+        if (!profile.Open(HKEY_LOCAL_MACHINE, key.WStr(), kRegOpenOnly, kRegAccessRead)) return;
+        String folder = profile.ReadString(L"ProfileImagePath");
+        if (folder.IsEmpty()) return;
+        String hive = path::ExpandEnvironmentW(folder);
+        while (hive.EndsWithW(L"\\")) hive.RemoveLastW(1);
+        hive.AppendW(L"\\NTUSER.DAT");
+        if (GetFileAttributesW(hive.WStr()) == INVALID_FILE_ATTRIBUTES) return;
+        // Loading and unloading a hive needs both; they are given back after.
+        SetPrivilege(L"SeRestorePrivilege", true);
+        SetPrivilege(L"SeBackupPrivilege", true);
+        loaded_ = RegLoadKeyW(HKEY_USERS, sid_.WStr(), hive.WStr()) == ERROR_SUCCESS;
+        if (!loaded_) DropPrivileges();
+    }
+    ~BorrowedHive() {
+        if (!loaded_) return;
+        RegUnLoadKeyW(HKEY_USERS, sid_.WStr());
+        DropPrivileges();
+    }
+    BorrowedHive(const BorrowedHive&) = delete;
+    BorrowedHive& operator=(const BorrowedHive&) = delete;
+
+private:
+    static void DropPrivileges() {
+        SetPrivilege(L"SeRestorePrivilege", false);
+        SetPrivilege(L"SeBackupPrivilege", false);
+    }
+    const String& sid_;
+    bool loaded_ = false;
+};
+
 template <typename Action>
 bool ForEveryUser(Action action) {
+    return RegistryKey::ForEachUserHive(
+        [](RegistryKey& hive, void* context) { return (*static_cast<Action*>(context))(hive); }, &action);
+}
+
+}  // namespace
+
+// A loaded hive directly, an unloaded one through BorrowedHive; hives that
+// open neither way are skipped.
+bool RegistryKey::ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context) {
     Vector<String> sids;
-    RegistryKey::UserHives(&sids);
+    UserHives(&sids);
     bool ok = true;
     for (int i = 0; i < sids.Count(); ++i) {
         RegistryKey hive;
+        if (hive.Open(HKEY_USERS, sids[i].WStr(), kRegOpenOnly, kRegAccessChange)) {
+            if (!action(hive, context)) ok = false;
+            continue;
+        }
+        BorrowedHive borrowed(sids[i]);
         if (!hive.Open(HKEY_USERS, sids[i].WStr(), kRegOpenOnly, kRegAccessChange)) continue;
-        if (!action(hive)) ok = false;
+        if (!action(hive, context)) ok = false;
+        hive.CloseAll();  // an open handle would keep the hive from unloading
     }
     return ok;
 }
 
-}  // namespace
+bool RegistryKey::CreateKeyForAllUsers(const wchar_t* subKey, unsigned options) {
+    return ForEveryUser([&](RegistryKey& hive) {
+        return hive.OpenSub(subKey, options & ~kRegOpenOnly, kRegAccessAllUsers) != kRegOpenFailed;
+    });
+}
+
+bool RegistryKey::WriteValueForAllUsers(const wchar_t* subKey, const wchar_t* name, DWORD type,
+                                        const void* data, int size, unsigned options) {
+    return ForEveryUser([&](RegistryKey& hive) {
+        return hive.OpenSub(subKey, options & ~kRegOpenOnly, kRegAccessAllUsers) &&
+               hive.WriteValue(name, type, data, size, options);
+    });
+}
 
 bool RegistryKey::WriteStringForAllUsers(const wchar_t* subKey, const wchar_t* name,
                                          const wchar_t* value, unsigned options) {

@@ -2,6 +2,7 @@
 
 #include "base/error_text.h"
 #include "base/restore_point.h"
+#include "base/crash_guard.h"
 #include "base/dll.h"
 
 namespace {
@@ -57,7 +58,13 @@ bool BeginRestorePoint(const wchar_t* description, String* error) {
     info.restorePointType = kApplicationInstall;
     lstrcpynW(info.description, description ? description : L"", 256);
     RestoreStatus status{};
-    if (set(&info, &status)) {
+    BOOL ok = FALSE;
+    if (!CrashGuarded([&] { ok = set(&info, &status); })) {
+        error->AssignW(L"Crashed");
+        SetLastError(kErrorCrashed);
+        return false;
+    }
+    if (ok) {
         gSequence = status.sequenceNumber;
         gHaveSequence = true;
         return true;
@@ -82,5 +89,7 @@ bool EndRestorePoint() {
     info.sequenceNumber = gSequence;
     gHaveSequence = false;
     RestoreStatus status{};
-    return set(&info, &status) != 0;
+    BOOL ok = FALSE;
+    CrashGuarded([&] { ok = set(&info, &status); });  // false after a crash
+    return ok != 0;
 }

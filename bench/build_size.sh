@@ -11,13 +11,10 @@ work=${KH_BENCH_DIR:-/tmp/kh-bench-build}
 payload=$work/payload
 mkdir -p "$work"
 
-# An optimised builder without sanitizers, in a tree of its own.
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKH_SANITIZE=OFF \
-  -DKH_WINDOWS_BUILD="$root/build/windows" >/dev/null
-cmake --build build/bench --target keelhold-build -j "$(nproc)" >/dev/null
-builder=$root/build/bench/bin/keelhold-build
+# The release builder, the one users run (scripts/build makes it).
+builder=$root/build/release/bin/keelhold-build
 runtime=$root/build/windows/bin/keelhold-setup.exe
-[ -f "$runtime" ] || { echo "build the Windows tree first (scripts/build)"; exit 1; }
+[ -x "$builder" ] && [ -f "$runtime" ] || { echo "build the trees first (scripts/build)"; exit 1; }
 
 if [ ! -f "$payload/.complete-$megabytes" ]; then
   rm -rf "$payload"
@@ -84,14 +81,10 @@ NSI
 sed 's/^SetCompressor zlib/SetCompressor \/SOLID lzma/; s/nsis-setup.exe/nsis-lzma-setup.exe/' \
   "$work/bench.nsi" > "$work/bench-lzma.nsi"
 
-now() { date +%s.%N; }
-measure() {  # label command...
-  local start end
+measure() {  # label command... -> "label peak-KiB seconds"
   sync
-  start=$(now)
-  "${@:2}" >/dev/null
-  end=$(now)
-  echo "$1 $(echo "$end - $start" | bc)"
+  /usr/bin/time -f "%M %e" -o "$work/time.txt" "${@:2}" >/dev/null
+  echo "$1 $(cat "$work/time.txt")"
 }
 
 echo "payload: $files files, $bytes bytes; $(nproc) cores"
@@ -103,9 +96,10 @@ t_ns=$(measure nsis makensis -V1 "$work/bench.nsi")
 [ -n "${KH_BENCH_LZMA:-}" ] && t_nl=$(measure nsis-lzma makensis -V1 "$work/bench-lzma.nsi")
 
 size() { stat -c %s "$1"; }
-row() {  # label time-line file
-  printf '%-26s %8.2f s %14d bytes  %5.1f %% of payload\n' "$1" "${2##* }" "$(size "$3")" \
-    "$(echo "100 * $(size "$3") / $bytes" | bc -l)"
+row() {  # label measure-line file
+  local fields=($2)
+  printf '%-26s %8.2f s %7d MiB peak %14d bytes  %5.1f %% of payload\n' "$1" "${fields[2]}" \
+    "$((fields[1] / 1024))" "$(size "$3")" "$(echo "100 * $(size "$3") / $bytes" | bc -l)"
 }
 echo
 row "keelhold-build (zlib 9)" "$t_kh" "$work/kh-setup.exe"

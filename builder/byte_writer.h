@@ -48,3 +48,8 @@ class ByteWriter {
  private:
   std::string out_;
 };
+
+// One little-endian u32 onto `s`: the length and checksum fields around chunks and items.
+inline void AppendU32(std::string* s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s->push_back(static_cast<char>(v >> (8 * i)));
+}

@@ -48,7 +48,7 @@ const FlagName kFlagNames[] = {
     {"copy_readmes", 1, 0x0000400000000000, "copy the readme texts into the installation folder"},
     {"copy_licences", 1, 0x0000800000000000, "copy the licence texts into the installation folder"},
     {"hide_file_names", 1, 0x0002000000000000, "hide file names in the status line"},
-    {"grant_directory_rights", 1, 0x0004000000000000, "grant everyone rights on the installation folder"},
+    {"grant_directory_rights", 1, 0x0004000000000000, "every user may modify the installation folder and its files (the builder warns)"},
     {"progress_window", 1, 0x0008000000000000, "show the progress window", true},
     {"page_icons", 1, 0x0010000000000000, "wizard pages and message boxes carry the program's icons"},
     {"reboot_marker", 1, 0x0020000000000000, "create the hidden marker file reboot.dat in the installation folder"},

@@ -1,4 +1,5 @@
 #include "builder/inspect_command.h"
+#include "builder/signature_info.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -333,6 +334,25 @@ void PrintHeader(Printer& p, const pkg::SetupPackage& pk) {
   p.Close();
 }
 
+void PrintSignatures(Printer& p, const std::string& name, const std::string& image) {
+  p.Open(name, true);
+  for (const SignatureInfo& s : FindSignatures(image)) {
+    p.OpenItem();
+    p.Number("offset", s.offset, true);
+    p.Number("length", s.length);
+    p.Text("type", s.length ? SignatureTypeName(s.type) : "damaged certificate table");
+    p.Number("revision", s.revision, true, 4);
+    p.Text("names", [&] {
+      std::string all;
+      for (const std::string& n : s.names) all += (all.empty() ? "" : "; ") + n;
+      return all;
+    }());
+    p.Text("placement", s.atEnd ? "ends the file" : "does not end the file");
+    p.Close();
+  }
+  p.Close();
+}
+
 std::string Fault(const char* what, int status) {
   if (status > 0) return std::string("corrupt package: ") + what + " failed with code " + std::to_string(status);
   if (status == pkg::kStatusNoPackage) return "not an installer (no .setup section)";
@@ -387,6 +407,13 @@ bool InspectInstaller(const std::string& file, bool json, std::string* report, s
 
   Printer p(json);
   PrintHeader(p, package);
+  PrintSignatures(p, "signatures", file);
+  if (package.header.productFlags2 & pkg::kFlags2SignedUninstaller) {
+    pkg::RuntimeImage image;
+    status = pkg::BuildRuntimeImage(package, settings, image);
+    if (status != 0) { *error = Fault("reading the signed uninstaller", status); return false; }
+    PrintSignatures(p, "uninstaller_signatures", std::string(image.bytes.Data(), size_t(image.bytes.Len())));
+  }
   PrintSettings(p, settings);
 
   pkg::DataArea area;

@@ -15,13 +15,18 @@
 #include "builder/inspect_command.h"
 #include "builder/key_reference.h"
 #include "builder/manifest.h"
+#include "builder/progress_line.h"
 #include "builder/text.h"
+#include "builder/winget_command.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: keelhold-build build MANIFEST [-o OUTPUT] [--runtime RUNTIME] [--quiet]\n"
+    "           [--sign-pkcs12 FILE | --sign-cert FILE --sign-key FILE]\n"
+    "           [--sign-password-env VARIABLE] [--sign-timestamp URL] [--no-sign]\n"
     "       keelhold-build inspect INSTALLER [--json]\n"
+    "       keelhold-build winget MANIFEST --url URL [--installer FILE] [--id PUBLISHER.PRODUCT]\n"
     "       keelhold-build keys          (the manifest keys, as Markdown)\n";
 
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -52,6 +57,16 @@ std::string SelfPath(const char* argv0) {
   return argv0 ? argv0 : "";
 }
 
+// The field of a --sign-* flag, or null.
+std::string* SigningFlag(SigningOptions* o, const std::string& flag) {
+  if (flag == "--sign-pkcs12") return &o->pkcs12;
+  if (flag == "--sign-cert") return &o->certificate;
+  if (flag == "--sign-key") return &o->key;
+  if (flag == "--sign-password-env") return &o->passwordEnv;
+  if (flag == "--sign-timestamp") return &o->timestampUrl;
+  return nullptr;
+}
+
 int Build(const std::vector<std::string>& args, const char* argv0) {
   BuildRequest request;
   bool quiet = false;
@@ -63,6 +78,10 @@ int Build(const std::vector<std::string>& args, const char* argv0) {
       request.runtime = args[++i];
     } else if (a == "--quiet" || a == "-q") {
       quiet = true;
+    } else if (a == "--no-sign") {
+      request.noSign = true;
+    } else if (std::string* value = SigningFlag(&request.signing, a); value && i + 1 < args.size()) {
+      *value = args[++i];
     } else if (!a.empty() && a[0] != '-' && request.manifest.empty()) {
       request.manifest = a;
     } else {
@@ -76,8 +95,16 @@ int Build(const std::vector<std::string>& args, const char* argv0) {
   }
   request.selfPath = SelfPath(argv0);
   auto start = std::chrono::steady_clock::now();
-  BuildResult r = RunBuild(request);
+  BuildResult r;
+  {
+    // Only for a person watching: a pipe or a log gets the closing line alone.
+    ProgressLine line(stderr);
+    BuildProgress progress;
+    if (ProgressLine::Wanted(stderr, quiet)) progress = [&](const BuildPosition& at) { line.Update(at); };
+    r = RunBuild(request, progress);
+  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const std::string& warning : r.warnings) std::fprintf(stderr, "warning: %s\n", warning.c_str());
   if (!quiet)
     std::printf("%s: %zu files, %llu bytes of content, %zu chunks on %u threads, %llu bytes, %.2f s\n",
                 r.output.c_str(), r.files, static_cast<unsigned long long>(r.stats.contentBytes),
@@ -97,6 +124,7 @@ int main(int argc, char** argv) {
   try {
     if (args[0] == "build") return Build(args, argc > 0 ? argv[0] : nullptr);
     if (args[0] == "inspect") return RunInspect(args);
+    if (args[0] == "winget") return RunWinget(args);
     if (args[0] == "keys") {
       std::fputs(KeyReferenceMarkdown().c_str(), stdout);
       return 0;

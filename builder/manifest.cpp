@@ -387,6 +387,31 @@ void ReadPackage(TableReader& r, BuildPlan* plan) {
             "cannot be combined with protection = \"cipher\"");
 }
 
+// [signing]: the certificate and how to reach its password. The password
+// itself is refused here, so that it cannot be committed with the manifest.
+void ReadSigning(TableReader& r, BuildPlan* plan) {
+  SigningOptions& o = plan->signing;
+  if (const toml::node* n = r.table().get("password"))
+    r.Error(*n, "password", "not kept in the manifest: name an environment variable with password_env");
+  auto path = [&](const char* key) {
+    std::string v = r.Utf8(key, "");
+    return v.empty() ? v : (r.ctx().baseDir / fs::u8path(v)).u8string();
+  };
+  o.pkcs12 = path("pkcs12");
+  o.certificate = path("certificate");
+  o.key = path("key");
+  o.passwordEnv = r.Utf8("password_env", "");
+  o.timestampUrl = r.Utf8("timestamp_url", "");
+  o.description = r.Utf8("description", "");
+  o.url = r.Utf8("url", "");
+  try {
+    CheckSigningOptions(o);
+  } catch (const std::exception& e) {
+    r.ErrorHere("pkcs12", e.what());
+  }
+  if (!o.Enabled()) r.ErrorHere("pkcs12", "[signing] needs pkcs12, or certificate and key");
+}
+
 // [strings]: languages, texts for every language, and [strings.<language>].
 void ReadStrings(TableReader& r, PackageSettings* s) {
   std::vector<std::string> names = r.StringList("languages");
@@ -554,20 +579,35 @@ std::string CsvField(const std::string& v) {
   return out + "\"";
 }
 
+// The runtime reads value data as code page 1252 (key paths and names as
+// UTF-8); a multi-string's items are joined with the two characters "\0".
+std::string RegistryData(TableReader& r, int64_t type) {
+  if (type != 7) return r.Encoded("data", KeyKind::kText, "");
+  std::string joined;
+  for (const std::string& item : r.StringList("data")) {
+    if (item.empty() || item.find("\\0") != std::string::npos)
+      r.ErrorHere("data", "multi-string items must be non-empty and must not contain \"\\0\"");
+    if (!joined.empty()) joined += "\\0";
+    joined += item;
+  }
+  return r.Encode(r.table().get("data"), "data", KeyKind::kText, joined);
+}
+
 void ReadRegistryEntry(TableReader& r, std::string* text) {
-  static const EnumName kType[] = {{"string", 1}, {"expand-string", 2}, {"binary", 3},
-                                   {"dword", 4},  {"qword", 11},        {nullptr, 0}};
+  static const EnumName kType[] = {{"string", 1}, {"expand-string", 2}, {"binary", 3}, {"dword", 4},
+                                   {"multi-string", 7}, {"qword", 11}, {nullptr, 0}};
   std::string key = r.Required("key");
   std::string line = CsvField(key);
   if (r.table().get("name") || r.table().get("type") || r.table().get("data")) {
     std::string name = r.Utf8("name", "");
     int64_t type = r.Enum("type", 1, kType, 11);
-    std::string data = r.Utf8("data", "");
+    std::string data = RegistryData(r, type);
     bool uninstallOnly = r.Bool("uninstall_only", false);
     bool remove = r.Bool("remove", true);
     line += "," + CsvField(name) + "," + std::to_string(type) + "," + CsvField(data) + "," +
             (uninstallOnly ? "1" : "0") + "," + (remove ? "1" : "0");
   }
+  if (line.find_first_of("\r\n") != std::string::npos) r.ErrorHere("key", "line breaks are not allowed");
   if (!text->empty() && text->back() != '\n') *text += "\r\n";
   *text += line + "\r\n";
 }
@@ -696,7 +736,7 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
   PackageSettings& s = plan->settings;
   static const std::set<std::string> kScalarSections = {
       "product", "install", "uninstall", "window", "pages", "batches", "notify",
-      "shortcuts", "flags", "package", "strings"};
+      "shortcuts", "flags", "package", "strings", "signing"};
   if (node.is_array()) {
     if (section == "files")
       ForEachEntry(ctx, node, section, [&](TableReader& r) { ReadFiles(r, &plan->files, seenFiles); });
@@ -725,6 +765,8 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
     ReadFlags(r, &s, &plan->options);
   } else if (section == "package") {
     ReadPackage(r, plan);
+  } else if (section == "signing") {
+    ReadSigning(r, plan);
   } else if (section == "strings") {
     ReadStrings(r, &s);
   } else {
@@ -802,6 +844,10 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
     plan.options.productFlags2 |= pkg::kFlags2Cipher;
   else
     plan.options.productFlags2 &= ~pkg::kFlags2Cipher;
+  if (s.productFlags & pkg::kFlagGrantDirectoryRights)
+    plan.warnings.push_back(path + ": flags.grant_directory_rights: every user of the computer may then change, "
+                            "replace or delete the programs in the installation folder, also those an "
+                            "administrator runs");
   if (s.deletions.size() > 1000) Fail(ctx, root.source(), "delete", "at most 1000 entries");
   if (s.associations.size() > 1000) Fail(ctx, root.source(), "association", "at most 1000 entries");
   if (s.shortcuts.size() > 1000) Fail(ctx, root.source(), "shortcut", "at most 1000 entries");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "builder/settings.h"
+#include "builder/signing.h"
 
 // A fault in a manifest; what() reads "file:line:column: key: message".
 class ManifestError : public std::runtime_error {
@@ -18,6 +19,10 @@ struct BuildPlan {
   std::vector<FileEntry> files;
   std::string runtimePath;   // package.runtime, resolved against the manifest's folder
   std::string outputPath;    // package.output, likewise; the command line overrides it
+  SigningOptions signing;    // [signing], paths resolved; the command line overrides it
+  // Settings that build but that a publisher should think twice about,
+  // "file: key: message" each; the build command prints them.
+  std::vector<std::string> warnings;
 };
 
 // Throws ManifestError for every fault of the manifest or the files it names.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "builder/package_writer.h"
 #include "package/checksum.h"
 #include "package/format.h"
 
@@ -27,49 +26,6 @@ uint32_t Align(uint64_t v, uint32_t a) { return static_cast<uint32_t>((v + a - 1
 
 const uint8_t* U8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 uint8_t* U8(std::string& s) { return reinterpret_cast<uint8_t*>(&s[0]); }
-
-// The standard PE file checksum: a 16-bit one's-complement sum of the file's
-// words (the checksum field counted as zero) plus the file length, taken over
-// the pieces as they will be written.
-class PeChecksum {
- public:
-  explicit PeChecksum(uint64_t checksumOffset) : skip_(checksumOffset) {}
-  void Add(const char* data, size_t n) {
-    for (size_t i = 0; i < n; ++i, ++pos_) {
-      uint32_t b = static_cast<uint8_t>(data[i]);
-      if (pos_ >= skip_ && pos_ < skip_ + 4) b = 0;
-      if (pos_ % 2 == 0) {
-        low_ = b;
-      } else {
-        Fold(low_ | (b << 8));
-        low_ = 0;
-      }
-    }
-  }
-  void AddZeros(uint64_t n) {
-    // Zeros add nothing but their length; keep the word parity right.
-    if (n == 0) return;
-    if (pos_ % 2 == 1) {
-      Fold(low_);
-      low_ = 0;
-    }
-    pos_ += n;
-  }
-  uint32_t Finish() {
-    if (pos_ % 2 == 1) Fold(low_);
-    uint64_t s = (sum_ & 0xFFFF) + (sum_ >> 16);
-    s = (s & 0xFFFF) + (s >> 16);
-    return static_cast<uint32_t>(s + pos_);
-  }
-
- private:
-  void Fold(uint32_t word) {
-    sum_ += word;
-    sum_ = (sum_ & 0xFFFF) + (sum_ >> 16);
-  }
-  uint64_t skip_, pos_ = 0, sum_ = 0;
-  uint32_t low_ = 0;
-};
 
 }  // namespace
 
@@ -109,25 +65,11 @@ RuntimeLayout InspectRuntime(const std::string& rt) {
   return l;
 }
 
-std::string Installer::Join() const {
-  std::string all = prefix + package.Join();
-  all.append(tailPadding, '\0');
-  return all;
+uint64_t SetupSectionOffset(const std::string& runtime, const RuntimeLayout& layout) {
+  return Align(runtime.size(), layout.fileAlignment);
 }
 
-bool Installer::WriteTo(std::ostream& out) const {
-  out.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
-  for (const std::string& p : package.pieces) out.write(p.data(), static_cast<std::streamsize>(p.size()));
-  const std::string zeros(4096, '\0');
-  for (uint64_t left = tailPadding; left > 0;) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
-    out.write(zeros.data(), static_cast<std::streamsize>(n));
-    left -= n;
-  }
-  return static_cast<bool>(out);
-}
-
-Installer AppendSetupSection(const std::string& runtime, Package package, bool padSection) {
+SetupSection PlanSetupSection(const std::string& runtime, uint64_t packageSize, bool padSection) {
   RuntimeLayout l = InspectRuntime(runtime);
   std::string out = runtime;
   uint8_t* pe = U8(out) + l.peOffset;
@@ -142,12 +84,11 @@ Installer AppendSetupSection(const std::string& runtime, Package package, bool p
     virtualEnd = std::max(virtualEnd, end);
   }
   const uint32_t va = Align(virtualEnd, l.sectionAlignment);
-  const uint32_t rawOffset = Align(out.size(), l.fileAlignment);
+  const uint32_t rawOffset = static_cast<uint32_t>(SetupSectionOffset(runtime, l));
   // A raw size that is a multiple of the section alignment lets the runtime
   // undo every size change exactly when it strips the section for the
   // uninstaller (it subtracts the raw size from each). Data read from the
   // file must end the file, so there the package arrives aligned already.
-  const uint64_t packageSize = package.Size();
   const uint32_t rawSize = padSection ? Align(packageSize, l.sectionAlignment)
                                       : static_cast<uint32_t>(packageSize);
   if (rawSize % l.sectionAlignment != 0) throw std::runtime_error("internal: unaligned package");
@@ -163,23 +104,30 @@ Installer AppendSetupSection(const std::string& runtime, Package package, bool p
   pkg::StoreU16(pe + pkg::kPeSectionCountField, static_cast<uint16_t>(sections + 1));
   pkg::StoreU32(pe + pkg::kPeImageSizeField, va + rawSize);
   pkg::StoreU32(pe + pkg::kPeInitializedDataField, pkg::LoadU32(pe + pkg::kPeInitializedDataField) + rawSize);
-
   out.resize(rawOffset, '\0');
-  // The image checksum covers the final headers up to the package.
-  const size_t from = l.peOffset + pkg::kPeChecksumStart;
-  PatchImageChecksum(&package, pkg::PackageChecksum(U8(out) + from, out.size() - from));
 
-  Installer installer;
-  installer.tailPadding = rawSize - packageSize;
-  const size_t checksumOffset = l.peOffset + 24 + kOptChecksum;
-  if (pkg::LoadU32(U8(out) + checksumOffset) != 0) {
-    PeChecksum sum(checksumOffset);
-    sum.Add(out.data(), out.size());
-    for (const std::string& p : package.pieces) sum.Add(p.data(), p.size());
-    sum.AddZeros(installer.tailPadding);
-    pkg::StoreU32(U8(out) + checksumOffset, sum.Finish());
+  SetupSection section;
+  section.prefix = std::move(out);
+  section.tailPadding = rawSize - packageSize;
+  section.peOffset = l.peOffset;
+  return section;
+}
+
+uint32_t ImageChecksum(const SetupSection& section) {
+  const size_t from = section.peOffset + pkg::kPeChecksumStart;
+  return pkg::PackageChecksum(U8(section.prefix) + from, section.prefix.size() - from);
+}
+
+void StorePeChecksum(SetupSection* section, std::initializer_list<ByteParitySum> pieces) {
+  uint8_t* field = U8(section->prefix) + section->peOffset + 24 + kOptChecksum;
+  if (pkg::LoadU32(field) == 0) return;
+  pkg::StoreU32(field, 0);  // counted as zero
+  ByteParitySum head;
+  head.Add(section->prefix.data(), section->prefix.size());
+  uint64_t words = head.WordSumAt(0), at = section->prefix.size();
+  for (const ByteParitySum& piece : pieces) {
+    words += piece.WordSumAt(at);
+    at += piece.length();
   }
-  installer.prefix = std::move(out);
-  installer.package = std::move(package);
-  return installer;
+  pkg::StoreU32(field, FinishPeChecksum(words, at + section->tailPadding));
 }

@@ -1,8 +1,10 @@
 # The portable core on Linux, under AddressSanitizer and UBSan unless told not
-# to (benchmarks configure a separate tree with KH_SANITIZE=OFF).
+# to (the release tree, build/release, configures KH_SANITIZE=OFF).
 option(KH_SANITIZE "Build the host tree with ASan and UBSan" ON)
 set(KH_WINDOWS_BUILD "${PROJECT_SOURCE_DIR}/build/windows" CACHE PATH
     "The Windows tree whose programs the host tree's tests run under Wine")
+set(KH_RELEASE_BUILD "${PROJECT_SOURCE_DIR}/build/release" CACHE PATH
+    "The release tree whose install rules and package the tests check")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(KH_SANITIZE)

@@ -56,7 +56,11 @@ void AddToRegistrationLists(const FileRecord& record, const Destination& dest) {
     if (shared) run.sharedFiles.Add(entry);
 
     if (record.kind == kKindFont && !permanent && dest.inKindFolder) {
-        run.productFonts.AppendList("\"", record.label.CStr(), "\" \"", record.name.CStr(), "\" ", nullptr);
+        // Quotes inside are doubled: the uninstaller reads the pairs back.
+        String label = record.label, name = record.name;
+        label.ReplaceAll("\"", "\"\"");
+        name.ReplaceAll("\"", "\"\"");
+        run.productFonts.AppendList("\"", label.CStr(), "\" \"", name.CStr(), "\" ", nullptr);
     }
 }
 
@@ -97,23 +101,7 @@ bool MakeDestinationFolder(const FileRecord& record, const String& dest) {
 void AfterWrite(const FileRecord& record, const String& dest, const String& progressLine) {
     InstallRun& run = CurrentInstallRun();
     if (HasProductFlag(pkg::kFlagLogInstalledFiles)) AppendLogConcat(progressLine.CStr(), "\r\n", nullptr);
-    switch (record.kind) {
-        case kKindFont:
-            // Font registration (component registration) runs here and sets
-            // run.fontAdded.
-            break;
-        case kKindDriver:
-            run.drivers.Add(dest);
-            break;
-        case kKindMsi:
-            // The MSI installation (component registration) runs here.
-            break;
-        case kKindControlPanel:
-            // The control-panel applet registration (component registration) runs here.
-            break;
-        default:
-            break;
-    }
+    if (record.kind == kKindDriver) run.drivers.Add(dest);
     String lower = dest;
     lower.ToLowerAscii();
     run.installedFiles.Add(lower);
@@ -121,7 +109,7 @@ void AfterWrite(const FileRecord& record, const String& dest, const String& prog
 
 }  // namespace
 
-void InstallFileRecord(FileRecord& record) {
+bool InstallFileRecord(FileRecord& record, String* writtenPath) {
     Destination dest = DecideDestination(record);
     // The folder text may climb on purpose ("%InstallDir%\\..\\Shared"); the
     // name is relative to it and may not.
@@ -136,10 +124,10 @@ void InstallFileRecord(FileRecord& record) {
 
     AddToRegistrationLists(record, dest);
     OverwriteDecision decision = ApplyOverwriteRules(record, dest.path);
-    if (!decision.install) return;
+    if (!decision.install) return false;
 
     AddShortcutRequest(record, dest.path);
-    if (dest.inInstallationTree && !MakeDestinationFolder(record, dest.path)) return;
+    if (dest.inInstallationTree && !MakeDestinationFolder(record, dest.path)) return false;
 
     if (!IsPermanent(record) && FileKind(record.kind)->installFolderKind) {
         RecordInstalledPath(dest.path, RemovalKind::kFile);
@@ -147,7 +135,9 @@ void InstallFileRecord(FileRecord& record) {
     bool scheduled = false;
     if (!WriteFileContent(dest.path, (const char*)record.content, int(record.contentSize), RecordStamp(record),
                           record.attributes, decision.existed, &scheduled)) {
-        return;
+        return false;
     }
     AfterWrite(record, dest.path, progressLine);
+    if (writtenPath) *writtenPath = dest.path;
+    return true;
 }

@@ -1,7 +1,6 @@
 #include "files/reboot_replacement.h"
 
 #include <windows.h>
-#include <aclapi.h>
 
 #include "base/error_text.h"
 #include "base/file.h"
@@ -11,29 +10,6 @@
 #include "package/session_glue.h"
 
 namespace {
-
-// The staged file must be movable by the system at boot whoever owns it
-// then, so Everyone gets full access (the same grant as directory rights).
-bool GrantEveryoneFullAccess(const String& pathW) {
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
-        return false;
-    EXPLICIT_ACCESSW access = {};
-    access.grfAccessPermissions = GENERIC_ALL;
-    access.grfAccessMode = GRANT_ACCESS;
-    access.grfInheritance = NO_INHERITANCE;
-    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-    access.Trustee.ptstrName = (LPWSTR)everyone;
-    PACL acl = nullptr;
-    bool ok = SetEntriesInAclW(1, &access, nullptr, &acl) == ERROR_SUCCESS &&
-              SetNamedSecurityInfoW((LPWSTR)pathW.WStr(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                    nullptr, acl, nullptr) == ERROR_SUCCESS;
-    if (acl) LocalFree(acl);
-    FreeSid(everyone);
-    return ok;
-}
 
 bool WriteStaged(const String& tempW, const char* content, int length) {
     File file;
@@ -65,9 +41,12 @@ void StampStaged(const String& tempW, const FileDateTime& stamp) {
 
 }  // namespace
 
+// No access of its own: created in the destination's folder, the staged file
+// already has that folder's inherited access list, the one the moved file
+// will have. A wider grant would let any user change its content before the
+// restart puts it in place, often as a system file run with full rights.
 void ResetStagedFile(const String& tempW) {
     file::ChangeAttributesW(tempW, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    GrantEveryoneFullAccess(tempW);
 }
 
 bool ScheduleReplacement(const String& path, const char* content, int length, const FileDateTime& stamp,

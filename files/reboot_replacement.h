@@ -14,7 +14,7 @@
 bool ScheduleReplacement(const String& path, const char* content, int length, const FileDateTime& stamp,
                          String& message);
 
-// Clears a staged file's read-only, hidden and system attributes and gives
-// Everyone full access to it, so that the system can move it at boot
-// whoever owns it then.
+// Clears a staged file's read-only, hidden and system attributes, so that the
+// system can move it at boot. Its access list stays the one its folder
+// gives it.
 void ResetStagedFile(const String& tempW);

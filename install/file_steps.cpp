@@ -1,17 +1,31 @@
 #include "install/file_steps.h"
 
-#include <windows.h>
-
+#include "files/file_kinds.h"
 #include "files/install_file.h"
 #include "package/install_run.h"
 #include "install/package_data.h"
+#include "system/applets.h"
+#include "system/fonts.h"
+#include "system/msi_packages.h"
 #include "ui/progress_window.h"
 
 namespace {
 
 constexpr int kFirstFilePercent = 28;
 constexpr int kFilePercentSpan = 62;
-constexpr UINT kFontChangeTimeoutMs = 1000;
+
+// Fonts, MSI packages and applets are made known to the system right after
+// their file is written, while the file list still runs.
+void RegisterWrittenComponent(const pkg::FileRecord& record, const String& path) {
+    switch (record.kind) {
+        case kKindFont: RegisterFont(record.label, record.name, path); break;
+        case kKindMsi:
+            InstallMsiPackage(path, record.uiLevel, (record.flags & kFileRemoveMsiAtUninstall) != 0);
+            break;
+        case kKindControlPanel: RegisterControlPanelApplet(path, record.label); break;
+        default: break;
+    }
+}
 
 }  // namespace
 
@@ -32,7 +46,8 @@ void InstallPackageFiles() {
         SetProgressPercent(kFirstFilePercent + (index * kFilePercentSpan) / count);
         pkg::FileRecord record;
         NextFileRecord(record);  // every fault is the corrupt-package report
-        InstallFileRecord(record);
+        String written;
+        if (InstallFileRecord(record, &written)) RegisterWrittenComponent(record, written);
         ProcessPendingMessages();
     }
     CheckDataAreaConsumed();  // codes 80 and 83
@@ -42,6 +57,5 @@ void InstallPackageFiles() {
 }
 
 void NotifyFontChange() {
-    if (!CurrentInstallRun().fontAdded) return;
-    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, kFontChangeTimeoutMs, nullptr);
+    if (CurrentInstallRun().fontAdded) BroadcastFontChange();
 }

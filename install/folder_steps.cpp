@@ -13,6 +13,7 @@
 #include "package/session_values.h"
 #include "records/install_log.h"
 #include "files/required_space.h"
+#include "system/directory_rights.h"
 
 namespace {
 
@@ -64,8 +65,9 @@ void DecideAndCreateSharedFolder() {
     }
     if (SharedDirA().IsEmpty()) return;
     CreateLoggedFolder(SharedDirA(), "shared folder");
-    // Rights on SharedDir (ProductFlags 0x4000000000000000) are granted with
-    // the directory rights of step 3 (component registration).
+    if (HasProductFlag(pkg::kFlagGrantSharedDirRights) && HasProductFlag(pkg::kFlagGrantDirectoryRights)) {
+        GrantDirectoryRights(SharedDirA());
+    }
 }
 
 void EnsureRequiredSpaceKnown() {

@@ -14,7 +14,26 @@
 #include "records/install_log.h"
 #include "actions/package_batches.h"
 #include "records/uninstall_data.h"
+#include "system/component_registration.h"
+#include "system/directory_rights.h"
+#include "system/drivers.h"
+#include "system/firewall_exceptions.h"
+#include "system/search_path.h"
+#include "system/shared_files.h"
 #include "ui/progress_window.h"
+#include "shell/associations.h"
+#include "shell/registry_entries.h"
+#include "shell/shortcuts.h"
+
+namespace {
+
+// Shortcuts, registry entries and associations each have a package bit that
+// keeps them off a removable target.
+bool ShellStepRuns(uint32_t skipOnRemovableBit) {
+    return !(ProductFlags2() & skipOnRemovableBit) || !CurrentInstallRun().removableTarget;
+}
+
+}  // namespace
 
 // One pass, no way back: a failing step reports and the next one runs. Only
 // package damage ends the run early. Steps whose work belongs to other
@@ -23,7 +42,7 @@ void RunInstallSequence() {
     StartRestorePointStep();              // 1
     SetProgressPercent(1);
     DecideInstallFolders();              // 2
-    // 3: directory rights on InstallDir (component registration).
+    if (HasProductFlag(pkg::kFlagGrantDirectoryRights)) GrantDirectoryRights(InstallDirA());  // 3
     CreateUninstallDataFolder();         // 4
     DecideAndCreateSharedFolder();       // 5
     EnsureRequiredSpaceKnown();          // 6
@@ -39,22 +58,27 @@ void RunInstallSequence() {
     // 13: pending restart operations must not undo the files just written.
     CleanPendingOperations(CurrentInstallRun().installedFiles, true);
     SetProgressPercent(92);
-    // 14: shared-file reference counts (component registration).
+    IncrementSharedCounts();             // 14
     SetProgressPercent(93);
-    // 15: COM and type-library registration; 16: drivers (guarded each).
+    RegisterComServers();                // 15: servers first, their type libraries after
+    RegisterTypeLibraries();
+    InstallDrivers();                    // 16
     WaitMinimumStepTime();
     SetProgressStatus(26);
     SetProgressPercent(95);
     if (HasProductFlag(pkg::kFlagUninstaller)) WriteUninstallerIconFile();  // 17
-    // 17: shortcut requests of the uninstaller (shortcuts).
-    // 18: shortcuts; 19: taskbar pin (shortcuts).
+    AddUninstallerShortcutRequests();    // 17
+    if (ShellStepRuns(pkg::kFlags2NoShortcutsOnRemovable)) CreateShortcuts();  // 18
+    PinToTaskbar();                      // 19
     SetProgressPercent(97);
     SetProgressStatus(32);
     CopyBackgroundBitmap();              // 20
     CopyReadmesAndLicences();            // 21
     SetProgressPercent(98);
-    // 22: registry entries; 23: file associations; 24: firewall exceptions;
-    // 25: search path (their own steps).
+    if (ShellStepRuns(pkg::kFlags2NoRegistryOnRemovable)) WriteRegistryEntries();          // 22
+    if (ShellStepRuns(pkg::kFlags2NoAssociationsOnRemovable)) InstallAssociations();       // 23
+    AddFirewallExceptions();             // 24
+    if (HasProductFlag(pkg::kFlagAddToSearchPath)) AddToSearchPath(false);  // 25
     SetProgressPercent(99);
     RegisterUninstaller();               // 26
     CreateRestartMarker();               // 27

@@ -82,7 +82,10 @@ void PlaceUninstallerProgram() {
         bool scheduled = false;
         bool written = WriteFileContent(path::WideToNarrow(targetW), image.CStr(), image.Len(), UninstallerStamp(), 0,
                                         true, &scheduled);
-        if (written && !Settings().uninstallerIcon.IsEmpty()) ReplaceUninstallerIcon(targetW.WStr(), Settings().uninstallerIcon);
+        // A signed uninstaller keeps its bytes: new icons would void the signature.
+        bool keepBytes = (ProductFlags2() & pkg::kFlags2SignedUninstaller) != 0;
+        if (written && !keepBytes && !Settings().uninstallerIcon.IsEmpty())
+            ReplaceUninstallerIcon(targetW.WStr(), Settings().uninstallerIcon);
         return;
     }
     CopyRunningInstaller(targetW);
@@ -108,18 +111,6 @@ void ExpandVariablesW(String& wide) {
     wide = path::NarrowToWide(narrow);
 }
 
-String SharedFilesText() {
-    const Vector<String>& files = CurrentInstallRun().sharedFiles;
-    String text;
-    for (int i = 0; i < files.Count(); ++i) {
-        if (i) text.AppendChar(';');
-        text.AppendChar('"');
-        text.Append(files[i]);
-        text.AppendChar('"');
-    }
-    return text;
-}
-
 UninstallKeyInputs KeyInputs(const String& productIconW) {
     const InstallSession& s = Session();
     const pkg::PackageSettings& settings = Settings();
@@ -133,7 +124,7 @@ UninstallKeyInputs KeyInputs(const String& productIconW) {
     in.startMenuFolderW = s.startMenuFolderW;
     in.sharedDirA = s.SharedDirA;
     in.fontsA = CurrentInstallRun().productFonts;
-    in.sharedFilesA = SharedFilesText();
+    in.sharedFilesA = CurrentInstallRun().sharedFilesText;  // built by the shared counts
     in.displayTitleW = settings.displayTitle.IsEmpty() ? settings.defaultTitle : settings.displayTitle;
     in.installDirW = s.InstallDirW;
     in.installDate = NowText();

@@ -20,6 +20,7 @@ struct InstallRun {
     Vector<String> typeLibraries;     // kind 8
     Vector<String> drivers;           // kind 10, after a successful write
     Vector<String> sharedFiles;       // destination + marker (none: remove at count 0)
+    String sharedFilesText;           // "\"entry\"" joined by ";": the entries counted this run
     Vector<String> installedFiles;    // lower-case destinations written this run
     String productFonts;              // "\"label\" \"name\" " per font
     bool fontAdded = false;           // at least one font was registered

@@ -28,10 +28,16 @@ constexpr uint32_t kFlags2NoRegistryOnRemovable = 0x8000;
 constexpr uint32_t kFlags2AsciiInstallDir = 0x10000;
 constexpr uint32_t kFlags2NoAssociationsOnRemovable = 0x20000;
 constexpr uint32_t kFlags2ShowCompleteMessage = 0x40000;
+// The uninstaller program is carried ready-made and signed right after the
+// package in its section (a u32 length, then the program); it is written as it
+// is, since changing any byte of it would break its signature.
+constexpr uint32_t kFlags2SignedUninstaller = 0x80000;
 
 // --- ProductFlags (settings field 1) -------------------------------------
 constexpr uint64_t kFlagMustUninstallOlder = 0x0000000000000001ull;
+constexpr uint64_t kFlagUninstallerStartMenuShortcut = 0x0000000000000002ull;
 constexpr uint64_t kFlagUninstaller = 0x0000000000000004ull;
+constexpr uint64_t kFlagAskBeforeFontRemoval = 0x0000000000000010ull;
 constexpr uint64_t kFlagCompressedData = 0x0000000000000020ull;
 constexpr uint64_t kFlagAlwaysWriteLog = 0x0000000000000040ull;
 constexpr uint64_t kFlagChooseDirPage = 0x0000000000000080ull;
@@ -43,6 +49,7 @@ constexpr uint64_t kFlagAddToSearchPath = 0x0000000000001000ull;  // the install
 constexpr uint64_t kFlagRestartRequired = 0x0000000000004000ull;
 constexpr uint64_t kFlagBackgroundBitmap = 0x0000000000008000ull;  // a background picture is kept in the uninstall folder
 constexpr uint64_t kFlagMasterProduct = 0x0000000000010000ull;
+constexpr uint64_t kFlagAskBeforeSharedRemoval = 0x0000000000020000ull;
 constexpr uint64_t kFlagVerifyWrittenFiles = 0x0000000000040000ull;
 constexpr uint64_t kFlagClearBlockingAttributes = 0x0000000000080000ull;
 constexpr uint64_t kFlagLogInstalledFiles = 0x0000000000100000ull;
@@ -57,10 +64,12 @@ constexpr uint64_t kFlagSkipVersionQuestion = 0x0000000010000000ull;
 constexpr uint64_t kFlagNoBackgroundWindow = 0x0000000020000000ull;
 constexpr uint64_t kFlagConfirmDirectory = 0x0000000080000000ull;
 constexpr uint64_t kFlagVerifyImageChecksum = 0x0000000100000000ull;
+constexpr uint64_t kFlagUninstallerDesktopShortcut = 0x0000000200000000ull;
 constexpr uint64_t kFlagStartMenuPage = 0x0000000400000000ull;
 constexpr uint64_t kFlagErrorsInAutomaticMode = 0x0000000800000000ull;
 constexpr uint64_t kFlagNameVersionRelation = 0x0000001000000000ull;
 constexpr uint64_t kFlagRefuseNetworkDirs = 0x0000002000000000ull;
+constexpr uint64_t kFlagUninstallerFolderShortcut = 0x0000004000000000ull;
 constexpr uint64_t kFlagWholeScreen = 0x0000010000000000ull;
 constexpr uint64_t kFlagRestartQuestionInAutomaticMode = 0x0000020000000000ull;
 constexpr uint64_t kFlagFixedDefaultTitle = 0x0000040000000000ull;

@@ -32,6 +32,36 @@ bool DropSection(String& image, const SectionLocation& location) {
     return true;
 }
 
+// The image checksum with the certificate-table entry counted as zero.
+uint32_t ImageChecksum(String& copy, const SectionLocation& location) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(copy.Data());
+    size_t from = size_t(location.peOffset) + kPeChecksumStart;
+    size_t entry = size_t(location.peOffset) + kPeSecurityDirectoryField;
+    uint8_t saved[8] = {};
+    // Only a PE32 optional header long enough to hold the entry has one.
+    size_t directoryCount = size_t(location.peOffset) + 24 + 92;
+    bool inside = entry + 8 <= location.sectionTable && directoryCount + 4 <= location.rawOffset &&
+                  LoadU32(p + directoryCount) > 4;
+    for (size_t b = 0; inside && b < 8; ++b) saved[b] = p[entry + b], p[entry + b] = 0;
+    uint32_t sum = PackageChecksum(p + from, location.rawOffset - from);
+    for (size_t b = 0; inside && b < 8; ++b) p[entry + b] = saved[b];
+    return sum;
+}
+
+// The signed uninstaller that follows the package in its section.
+int ReadSignedUninstaller(const ByteSource& file, const SectionLocation& location, const PackageHeader& header,
+                          String& image) {
+    uint64_t at = uint64_t(location.rawOffset) + uint64_t(header.packageLength);
+    uint8_t length[4];
+    if (uint64_t(header.packageLength) + 4 > location.rawSize || !file.ReadAt(int64_t(at), length, 4))
+        return kCorruptImageRead;
+    uint32_t size = LoadU32(length);
+    if (size == 0 || uint64_t(header.packageLength) + 4 + size > location.rawSize) return kCorruptImageRead;
+    image.SetLen(int(size));
+    if (!file.ReadAt(int64_t(at + 4), image.Data(), size)) return kCorruptImageRead;
+    return 0;
+}
+
 }  // namespace
 
 int BuildRuntimeImage(const ByteSource& file, const SectionLocation& location, const PackageHeader& header,
@@ -45,15 +75,20 @@ int BuildRuntimeImage(const ByteSource& file, const SectionLocation& location, c
 
     if (verifyChecksum) {
         size_t from = size_t(location.peOffset) + kPeChecksumStart;
-        if (from > location.rawOffset ||
-            PackageChecksum(reinterpret_cast<const uint8_t*>(copy.Data()) + from, location.rawOffset - from) !=
-                header.imageChecksum)
+        if (from > location.rawOffset || ImageChecksum(copy, location) != header.imageChecksum)
             return kCorruptImageChecksum;
     }
 
     if (!(header.productFlags2 & kFlags2UninstallerImage)) {
         copy.Free();
         image.size = int32_t(fileSize);
+        return 0;
+    }
+
+    if (header.productFlags2 & kFlags2SignedUninstaller) {
+        copy.Free();
+        if (int code = ReadSignedUninstaller(file, location, header, copy)) return code;
+        image.size = copy.Len();
         return 0;
     }
 

@@ -34,6 +34,9 @@ struct ShortcutRequest {  // field 71
     uint32_t desktop = 0, startMenu = 0, startup = 0;
     String otherFolder;
     uint32_t showMode = 0, permanent = 0;
+    // Set by the install sequence, not stored in the package.
+    bool expandTarget = false;    // folder variables in the target
+    bool uninstallerItem = false; // a failure to make it is not reported
 };
 
 struct UninstallValue {  // field 73

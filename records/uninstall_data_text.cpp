@@ -121,6 +121,11 @@ void AddAssociation(const String& line, UninstallDataContent& content) {
     String tail;
     if (!rest.SplitAtFirst(kAssociationSeparator, &r.progId, &tail)) return;
     if (!tail.SplitAtFirst(kAssociationSeparator, &r.verb, &r.icon)) return;
+    String icon = r.icon, created;
+    if (icon.SplitAtFirst(kAssociationSeparator, &r.icon, &created) && created.StartsWith("+")) {
+        r.createdKnown = true;
+        r.created = created.Substr(1);
+    }
     if (r.extension.IsEmpty() || r.progId.IsEmpty() || r.verb.IsEmpty()) return;
     content.associations.Add(r);
 }
@@ -171,8 +176,10 @@ String FormatUninstallData(const UninstallDataContent& c) {
         AppendHeader(out, kAssociations);
         for (int i = 0; i < c.associations.Count(); i++) {
             const AssociationRecord& a = c.associations[i];
-            out.AppendFormat("%s~!~%s~!~%s~!~%s\r\n", a.extension.CStr(), a.progId.CStr(), a.verb.CStr(),
+            out.AppendFormat("%s~!~%s~!~%s~!~%s", a.extension.CStr(), a.progId.CStr(), a.verb.CStr(),
                              a.icon.CStr());
+            if (a.createdKnown) out.AppendList("~!~+", a.created.CStr(), nullptr);
+            out.Append("\r\n");
         }
     }
     AppendLines(out, kFirewall, c.firewall);

@@ -11,9 +11,14 @@
 #include "base/string.h"
 #include "package/settings.h"
 
-// One line of [Associations]: what an association step made.
+// One line of [Associations]: what an association step made. Lines written
+// since the uninstaller stopped deleting keys that were there before carry a
+// fifth field, "+" and one letter per key the installation created (see
+// shell/associations.h); lines without it come from older installations.
 struct AssociationRecord {
     String extension, progId, verb, icon;
+    bool createdKnown = false;
+    String created;
 };
 KH_STRUCT_NAME(AssociationRecord)
 

@@ -14,7 +14,16 @@
 #include "uninstall/install_folder_removal.h"
 #include "records/install_log.h"
 #include "records/uninstall_data.h"
+#include "system/drivers.h"
+#include "system/firewall_exceptions.h"
+#include "system/fonts.h"
+#include "system/msi_packages.h"
+#include "system/search_path.h"
+#include "system/shared_files.h"
 #include "uninstall/uninstall_progress.h"
+#include "shell/associations.h"
+#include "shell/registry_entries.h"
+#include "shell/shortcuts.h"
 
 namespace {
 
@@ -23,6 +32,7 @@ constexpr int kMaxStartMenuLevels = 20;
 constexpr int kRemovalFolderBuckets = 40;
 constexpr int kFileDeletionPrefixString = 58;
 constexpr int kRegistryStatusString = 69;
+constexpr int kAssociationStatusString = 70;
 
 pkg::PackageSettings& Settings() { return Session().installer.settings; }
 
@@ -43,25 +53,27 @@ bool IsInstallFolder(const String& folder) {
     return Comparable(folder).EqualsIW(Comparable(Session().InstallDirA).WStr());
 }
 
+bool IsInsideInstallFolder(const String& path) {
+    const String& folder = gInstallFolder;
+    String own = path::NarrowToWide(path);
+    if (folder.IsEmpty() || own.WLen() <= folder.WLen() + 1 || own.AtW(folder.WLen()) != '\\') return false;
+    return own.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr());
+}
+
 // Removes folder when empty, then its parents, at most levels folders in
 // all; stops at the first that stays, at the installation folder when
 // stopAtInstallDir, or when there is no parent.
 void RemoveEmptyChain(String folder, int levels, bool stopAtInstallDir) {
     for (int i = 0; i < levels; ++i) {
         if (stopAtInstallDir && IsInstallFolder(folder)) return;
+        // A user's empty desktop or start menu is theirs, not the product's.
+        if (!IsInsideInstallFolder(folder) && IsShortcutBaseFolder(folder)) return;
         if (!RemoveFolderIfEmpty(folder)) return;
         while (folder.EndsWith("\\")) folder.RemoveLast(1);
         String parent;
         if (!path::Parent(folder, parent)) return;
         folder = parent;
     }
-}
-
-bool IsInsideInstallFolder(const String& path) {
-    const String& folder = gInstallFolder;
-    String own = path::NarrowToWide(path);
-    if (folder.IsEmpty() || own.WLen() <= folder.WLen() + 1 || own.AtW(folder.WLen()) != '\\') return false;
-    return own.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr());
 }
 
 // A rewritten Uninstall.DAT keeps only the files that could not be deleted,
@@ -184,8 +196,7 @@ void RemoveSharedFolderStep() { RemoveFolderIfEmpty(Session().SharedDirA); }
 void FinalStepsOnSuccess(RegistryKey& key) {
     if (RunFailed()) return;
     file::Delete(UninstallDataPath());
-    // The search-path removal (ProductFlags 0x1000) belongs with the
-    // search-path registration and runs here once that exists.
+    if (Settings().HasFlag(pkg::kFlagAddToSearchPath)) AddToSearchPath(true);
     String batch = key.ReadString("UninstallBatch2");
     if (!batch.IsEmpty()) {
         RunBatch(batch, Settings().HasFlag(pkg::kFlagAfterRemovalBatchHidden), nullptr);
@@ -200,11 +211,16 @@ void FinalStepsOnSuccess(RegistryKey& key) {
 }
 
 void RunRemovalSteps(RegistryKey& key) {
-    // 1 file associations, 2 fonts: with the issues that install them.
+    UninstallStatus(kAssociationStatusString);
+    UninstallProgress(1);
+    if (RemoveAssociations()) PaceStep(600);  // 1
     UninstallStatus(68);
     UninstallProgress(5);
-    DeleteInstallLogStep();  // 3
-    // 4 shared files, 5 MSI packages, 6 taskbar pins: with their issues.
+    RemoveProductFontsStep(key);         // 2
+    DeleteInstallLogStep();              // 3
+    RemoveSharedFilesStep(key);          // 4
+    RemoveMsiPackagesStep();             // 5
+    UnpinTaskbarEntries(UninstallDataRecords().removals);  // 6
     UninstallProgress(10);
     RemoveFilesAndValuesStep();          // 7
     UninstallProgress(92);
@@ -217,11 +233,12 @@ void RunRemovalSteps(RegistryKey& key) {
     UninstallStatus(kRegistryStatusString);
     UninstallProgress(95);
     RemoveRegistryValuesStep();          // 12
-    // 13 product registry keys, 14 package registry entries: with their issues.
+    RemoveProductRegistryKeys(key);      // 13
+    RemoveRegistryEntries();             // 14
     UninstallProgress(96);
-    // 15 firewall exceptions: with its issue.
+    RemoveFirewallExceptionsStep();      // 15
     UninstallProgress(97);
-    // 16 driver packages: with its issue.
+    RemoveDriverPackagesStep();          // 16
     RemoveInstallFolderTree();           // 17
     UninstallProgress(98);
     RemoveSharedFolderStep();            // 18

@@ -46,7 +46,13 @@ def windows_build():
 
 
 def host_build():
-    return Path(os.environ.get("KH_HOST_BUILD", REPO / "build" / "host"))
+    """The sanitizer tree the tests run (build/sanitized)."""
+    return Path(os.environ.get("KH_HOST_BUILD", REPO / "build" / "sanitized"))
+
+
+def release_build():
+    """The tree users run (build/release): optimised builder, runtime beside it."""
+    return Path(os.environ.get("KH_RELEASE_BUILD", REPO / "build" / "release"))
 
 
 def program(name):

@@ -1,5 +1,5 @@
 """Product manifests for end-to-end scenarios and benchmarks, and building them
-into installers with keelhold-build (build/host/bin).
+into installers with keelhold-build (build/sanitized/bin).
 
     manifest = write_manifest(work / "p.toml", payload_dir, product="Demo",
                               default_dir="C:\\Demo", files=[...])

@@ -40,6 +40,10 @@ TEST(RunProgram, Results) {
     EXPECT_EQ(RunProgram(L"C:\\no\\such\\program.exe"), kRunFailed);
     EXPECT_NE(GetLastError(), 0u);
     EXPECT_EQ(RunProgram("cmd.exe /c exit 9", kRunWait | kRunHidden), 9u);
+    // A fault inside the launch (here: a command line that is no text) is a
+    // launch that failed, with the crash code.
+    EXPECT_EQ(RunProgram(reinterpret_cast<const wchar_t*>(16)), kRunFailed);
+    EXPECT_EQ(GetLastError(), kErrorCrashed);
 }
 
 TEST(RunProgram, ProgramFolderAsWorkingFolder) {

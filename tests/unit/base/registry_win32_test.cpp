@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/sysinfo.h"
+#include "base/process.h"
 #include "fatal_probe.h"
+#include "scratch_folder_win32.h"
 
 namespace {
 
@@ -243,6 +245,60 @@ TEST(RegistryAllUsers, WritesAndDeletesInEveryLoadedHive) {
     EXPECT_TRUE(RegistryKey::DeleteValueForAllUsers(sub, L"Mark", kRegDeleteEmptiedKey));
     EXPECT_FALSE(RegistryKey::KeyExists(HKEY_CURRENT_USER, sub, kRegExistenceTest));
     EXPECT_TRUE(RegistryKey::DeleteKeyForAllUsers(sub));
+}
+
+// A profile whose user is not logged on: its hive file is loaded for the
+// operation and unloaded after it.
+TEST(RegistryAllUsers, ReachesAProfileWhoseHiveIsNotLoaded) {
+    ScratchFolder home;
+    String sid;
+    sid.FormatW(L"S-1-5-21-7-7-7-%u", static_cast<unsigned>(GetCurrentProcessId()));
+    String profile(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\");
+    profile.Append(sid);
+    // A real hive file, made the portable way: save a key holding one value.
+    RegistryKey seed;
+    ASSERT_NE(seed.Open(HKEY_CURRENT_USER, L"Software\\KeelholdHiveSeed"), kRegOpenFailed);
+    ASSERT_TRUE(seed.WriteString(L"Seed", L"from the file"));
+    String hiveFile = home.Path(L"NTUSER.DAT");
+    SetPrivilege(L"SeBackupPrivilege", true);
+    ASSERT_EQ(RegSaveKeyW(seed.handle(), hiveFile.WStr(), nullptr), ERROR_SUCCESS);
+    seed.CloseAll();
+    RegistryKey cleanup;
+    ASSERT_TRUE(cleanup.Open(HKEY_CURRENT_USER, L"Software", kRegOpenOnly));
+    cleanup.DeleteKey(L"KeelholdHiveSeed");
+    RegistryKey entry;
+    ASSERT_NE(entry.Open(HKEY_LOCAL_MACHINE, profile.WStr()), kRegOpenFailed);
+    ASSERT_TRUE(entry.WriteString(L"ProfileImagePath", home.Path().WStr(), kRegExpandSz));
+    entry.CloseAll();
+    ASSERT_FALSE(RegistryKey::KeyExists(HKEY_USERS, sid.WStr(), kRegExistenceTest));
+
+    struct Probe {
+        const String* sid;
+        int visits = 0;
+        bool seedSeen = false, written = false;
+    } probe{&sid};
+    EXPECT_TRUE(RegistryKey::ForEachUserHive(
+        [](RegistryKey& hive, void* context) {
+            Probe& p = *static_cast<Probe*>(context);
+            if (!hive.path().ContainsW(p.sid->WStr())) return true;
+            ++p.visits;
+            p.seedSeen = hive.ReadString(L"Seed").EqualsW(L"from the file");
+            p.written = hive.OpenSub(L"Software\\KeelholdProbe") != kRegOpenFailed &&
+                        hive.WriteString(L"Mark", L"set") && hive.ReadString(L"Mark").EqualsW(L"set");
+            hive.Close();
+            return p.written;
+        },
+        &probe));
+    EXPECT_EQ(probe.visits, 1);
+    EXPECT_TRUE(probe.seedSeen);
+    EXPECT_TRUE(probe.written);
+    // Unloaded again.
+    EXPECT_FALSE(RegistryKey::KeyExists(HKEY_USERS, sid.WStr(), kRegExistenceTest));
+
+    RegistryKey list;
+    ASSERT_TRUE(list.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                          kRegOpenOnly));
+    EXPECT_EQ(list.DeleteKey(sid.WStr()), kRegDeleted);
 }
 
 }  // namespace

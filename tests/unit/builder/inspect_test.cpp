@@ -6,6 +6,7 @@
 #include "builder/inspect_command.h"
 #include "builder/manifest.h"
 #include "builder_fixture.h"
+#include "package/format.h"
 #include "package/settings_fields.h"
 
 namespace {
@@ -21,8 +22,7 @@ TEST(Inspect, ShowsEverySettingTheStringsAndTheRecords) {
       "[[files]]\nsource = \"app\"\n",
       (dir.path() / "m.toml").string());
   PackageStats stats;
-  const Installer installer = AssembleInstaller(plan, FakeRuntime(), &stats);
-  const std::string exe = installer.Join();
+  const std::string exe = MakeInstaller(plan, FakeRuntime(), &stats);
   std::string json, text, error;
   ASSERT_TRUE(InspectInstaller(exe, true, &json, &error)) << error;
   ASSERT_TRUE(InspectInstaller(exe, false, &text, &error)) << error;
@@ -45,7 +45,9 @@ TEST(Inspect, ShowsEverySettingTheStringsAndTheRecords) {
 
   // A damaged package is reported, never shown half.
   std::string broken = exe;
-  broken[installer.prefix.size() + installer.package.Size() - 10] ^= 0x55;  // in the last chunk
+  const size_t setup = FakeRuntime().size();  // the section starts right after the runtime
+  const size_t packageEnd = setup + pkg::LoadU32(reinterpret_cast<const uint8_t*>(exe.data()) + setup + pkg::kOffPackageLength);
+  broken[packageEnd - 10] ^= 0x55;  // in the last chunk
   std::string report;
   EXPECT_FALSE(InspectInstaller(broken, true, &report, &error));
   EXPECT_NE(error.find("code"), std::string::npos) << error;

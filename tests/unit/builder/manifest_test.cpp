@@ -45,6 +45,8 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[\xC3\xA9]\n", ":3:2", "syntax"},
     {"[product]\nname = \"A\" \xEF\xBB\xBE\n", ":2:12", "syntax"},
     {"[product]\nname = \"A\"\n\xC2\xA1x = 1\n", ":3:1", "syntax"},
+    {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\nname = \"v\"\ndata = \"\xE4\xB8\xAD\"\n", ":7:", "registry[0].data"},
+    {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", ":", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},
 };
 
@@ -100,6 +102,35 @@ TEST(Manifest, TenLinesMakeACompletePlan) {
   EXPECT_EQ(plan.files[1].name, "readme.txt");
   EXPECT_NE(plan.files[0].time.month, 0);
   EXPECT_EQ(plan.files[0].attributes, -1);
+  EXPECT_TRUE(plan.warnings.empty());
+}
+
+TEST(Manifest, DirectoryRightsAreBuiltWithAWarning) {
+  ScratchDir dir("rights");
+  dir.Write("app/app.exe", "MZ");
+  std::string manifest = (dir.path() / "m.toml").string();
+  BuildPlan plan = LoadManifestText(
+      "[product]\nname = \"Demo\"\n[flags]\ngrant_directory_rights = true\n[[files]]\nsource = \"app\"\n", manifest);
+  EXPECT_TRUE(plan.settings.productFlags & 0x0004000000000000ull);
+  ASSERT_EQ(plan.warnings.size(), 1u);
+  EXPECT_EQ(plan.warnings[0].rfind(manifest + ": flags.grant_directory_rights: every user", 0), 0u) << plan.warnings[0];
+}
+
+// The runtime reads value data in code page 1252 and key paths and names as
+// UTF-8; a multi-string's items are joined with "\0".
+TEST(Manifest, RegistryEntriesBecomeTheRecordsTheRuntimeReads) {
+  ScratchDir dir("registry");
+  BuildPlan plan = LoadManifestText(
+      "[product]\nname = \"Demo\"\n"
+      "[[registry]]\nkey = \"\\\\HKLM\\\\Software\\\\D\\u00e9mo\"\n"
+      "[[registry]]\nkey = \"\\\\HKAU\\\\Software\\\\D\"\nname = \"a, b\"\ndata = \"caf\\u00e9\"\nremove = false\n"
+      "[[registry]]\nkey = \"\\\\HKLM\\\\Software\\\\D\"\nname = \"M\"\ntype = \"multi-string\"\n"
+      "data = [\"one\", \"%InstallDir%\"]\nuninstall_only = true\n",
+      (dir.path() / "m.toml").string());
+  EXPECT_EQ(plan.settings.registryEntries,
+            "\\HKLM\\Software\\D\xC3\xA9mo\r\n"
+            "\\HKAU\\Software\\D,\"a, b\",1,caf\xE9,0,0\r\n"
+            "\\HKLM\\Software\\D,M,7,one\\0%InstallDir%,1,1\r\n");
 }
 
 TEST(Manifest, FileEntriesCarryEveryRecordField) {

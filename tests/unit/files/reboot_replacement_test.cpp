@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/records/records_test_support.h"
+#include "tests/unit/system/access_list_support.h"
 
 namespace {
 
@@ -88,6 +89,24 @@ TEST(RebootReplacement, ALockedFileIsReplacedAtTheNextRestart) {
     EXPECT_STREQ("new content!", ReadFileBytes(dest).CStr());
     EXPECT_FALSE(PathExists(stagedWide));
     EXPECT_FALSE(PendingOperationsMention(dest));
+}
+
+// The staged file may replace a system file at the restart: nobody but who
+// may write the destination's folder may change it until then.
+TEST(RebootReplacement, TheStagedFileHasItsFoldersInheritedAccessOnly) {
+    PendingOperationsGuard guard;
+    ScratchFolder scratch;
+    SKIP_WITHOUT_FILE_ACCESS_LISTS(scratch.Path());
+    String dest = scratch.Path(L"system.dll");
+    WriteFileBytes(dest, "old", 3);
+    String message;
+    FileDateTime noStamp;
+    ASSERT_TRUE(ScheduleReplacement(Narrow(dest), "new", 3, noStamp, message)) << message.CStr();
+    int open = message.Find("Temporary file is \"") + 19;
+    String staged = message.Substr(open, message.FindChar('"', open) - open), stagedWide;
+    staged.ToWide(stagedWide, 0);
+    EXPECT_EQ(NarrowForTest(InheritedAccessList(scratch.Path())), NarrowForTest(AccessListText(stagedWide)));
+    DeleteFileW((LPCWSTR)stagedWide.WStr());
 }
 
 TEST(RebootReplacement, NoTemporaryFileMeansAFailureText) {

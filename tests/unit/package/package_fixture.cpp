@@ -244,6 +244,8 @@ Bytes BuildInstaller(const Package& p, Layout* layoutOut) {
     pkg::StoreU16(&file[peOffset + 6], sections);
     pkg::StoreU16(&file[peOffset + 20], optionalSize);
     for (size_t i = peOffset + 96; i < layout.sectionTable; ++i) file[i] = uint8_t(i * 7);  // checksummed bytes
+    // An unsigned program: no certificate table (signing fills the entry in later).
+    std::memset(&file[peOffset + pkg::kPeSecurityDirectoryField], 0, 8);
     PutU32(file, peOffset + 24 + 8, 0x1000 + uint32_t(section.size()));  // SizeOfInitializedData
     PutU32(file, peOffset + 24 + 56, 0x10000 + uint32_t(section.size())); // SizeOfImage
     const char* names[sections] = {".text", ".data", ".rdata", ".rsrc", ".setup"};

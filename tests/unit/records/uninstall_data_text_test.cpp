@@ -130,6 +130,7 @@ TEST(UninstallDataText, EverySectionRoundTripsAndARewriteIsStable) {
     EXPECT_EQ(read.closingRules[0].passMask, 4u);
     ASSERT_EQ(read.associations.Count(), 1);
     EXPECT_EQ(Str(read.associations[0].icon), "C:\\Product\\app.exe,0");
+    EXPECT_FALSE(read.associations[0].createdKnown);
     EXPECT_EQ(read.firewall.Count(), 1);
     EXPECT_EQ(read.inf.Count(), 1);
     EXPECT_EQ(Str(read.msi[0]), "\"C:\\Product\\x.msi\",2");
@@ -174,6 +175,38 @@ TEST(UninstallDataText, ReaderEdgeCases) {
         if (c.strings > 0) {
             EXPECT_TRUE(read.strings[0].text.Equals(W(c.firstString))) << c.what;
         }
+    }
+}
+
+// Lines name the keys the installation created; lines of older
+// installations, without that field, still read, and say they do not know.
+TEST(UninstallDataText, AssociationsKnowWhatTheInstallationCreated) {
+    struct Case {
+        const char* line;
+        const char* icon;
+        bool known;
+        const char* created;
+    } cases[] = {
+        {".a~!~A.Doc~!~open~!~C:\\a.exe\r\n", "C:\\a.exe", false, ""},
+        {".a~!~A.Doc~!~open~!~C:\\a.exe~!~+ecsvm\r\n", "C:\\a.exe", true, "ecsvm"},
+        {".a~!~A.Doc~!~open~!~~!~+\r\n", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        String bytes("[Associations]\r\n");
+        bytes.Append(c.line);
+        UninstallDataContent read;
+        ParseUninstallData(bytes, read);
+        ASSERT_EQ(read.associations.Count(), 1) << c.line;
+        const AssociationRecord& a = read.associations[0];
+        EXPECT_EQ(Str(a.icon), c.icon) << c.line;
+        EXPECT_EQ(a.createdKnown, c.known) << c.line;
+        EXPECT_EQ(Str(a.created), c.created) << c.line;
+        // Written back as read.
+        UninstallDataContent again;
+        ParseUninstallData(FormatUninstallData(read), again);
+        ASSERT_EQ(again.associations.Count(), 1) << c.line;
+        EXPECT_EQ(again.associations[0].createdKnown, c.known) << c.line;
+        EXPECT_EQ(Str(again.associations[0].created), c.created) << c.line;
     }
 }
 

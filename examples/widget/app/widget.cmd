@@ -1,0 +1,2 @@
+@echo off
+echo Contoso Widget 2.4.1: %1

@@ -1,0 +1,92 @@
+#include "system/firewall.h"
+#include "system/firewall_exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include "package/session.h"
+#include "tests/unit/base/scratch_folder_win32.h"
+#include "tests/unit/system/access_list_support.h"
+
+namespace {
+
+struct EntryCase {
+    const char* line;
+    bool valid;
+    bool isPort;
+    int port;
+    int protocols;
+    bool permanent;
+};
+
+TEST(FirewallEntry, FourFieldsPortsAndPrograms) {
+    const EntryCase cases[] = {
+        {"8080;Web;3;0", true, true, 8080, 3, false},
+        {"8080;Web;1;1", true, true, 8080, 1, true},
+        {"%InstallDir%\\app.exe;App;0;0", true, false, 0, 0, false},
+        {"app.exe;App;0;", true, false, 0, 0, false},     // empty flags: not permanent
+        {"80a;Odd;1;0", true, false, 0, 1, false},         // not all digits: a program
+        {"8080;Web;3", false, false, 0, 0, false},
+        {"8080;Web;3;0;extra", false, false, 0, 0, false},
+        {"", false, false, 0, 0, false},
+    };
+    for (const EntryCase& c : cases) {
+        FirewallEntry entry;
+        ASSERT_EQ(c.valid, ParseFirewallEntry(String(c.line), entry)) << c.line;
+        if (!c.valid) continue;
+        EXPECT_EQ(c.isPort, entry.isPort) << c.line;
+        EXPECT_EQ(c.port, entry.port) << c.line;
+        EXPECT_EQ(c.protocols, entry.protocols) << c.line;
+        EXPECT_EQ(c.permanent, entry.permanent) << c.line;
+    }
+}
+
+// The layer's result codes against the system's firewall. Windows keeps the
+// exceptions and removes them here; Wine's firewall accepts every addition,
+// keeps nothing and refuses to close a port, which the layer reports.
+TEST(FirewallLayer, ResultCodes) {
+    CoInitialize(nullptr);
+    ScratchFolder scratch;
+    String program = scratch.Write(L"tool.exe", "not really a program");
+    String name(L"Keelhold layer test");
+
+    FirewallConnection firewall;
+    EXPECT_EQ(1, firewall.AddProgram(program, name)) << "not connected";
+    EXPECT_EQ(1, firewall.OpenPort(47011, kFirewallTcp, name));
+    EXPECT_EQ(1, firewall.ClosePort(47011, kFirewallTcp));
+    ASSERT_EQ(0, firewall.Connect());
+    EXPECT_TRUE(firewall.IsConnected());
+    EXPECT_EQ(7, firewall.AddProgram(String(), name));
+    EXPECT_EQ(7, firewall.AddProgram(program, String()));
+    EXPECT_EQ(7, firewall.OpenPort(47011, kFirewallTcp, String()));
+
+    EXPECT_EQ(0, firewall.AddProgram(program, name));
+    EXPECT_EQ(0, firewall.AddProgram(program, name)) << "an exception that exists counts as added";
+    EXPECT_EQ(0, firewall.OpenPort(47011, kFirewallTcp, name));
+    EXPECT_EQ(0, firewall.OpenPort(47011, kFirewallUdp, name));
+    EXPECT_EQ(0, firewall.RemoveProgram(program));
+    int closed = RunningUnderWine() ? 20 : 0;
+    EXPECT_EQ(closed, firewall.ClosePort(47011, kFirewallTcp));
+    EXPECT_EQ(closed, firewall.ClosePort(47011, kFirewallUdp));
+    firewall.Disconnect();
+    EXPECT_FALSE(firewall.IsConnected());
+    EXPECT_EQ(1, firewall.RemoveProgram(program));
+    CoUninitialize();
+}
+
+// The installer lets itself out for the notification request and the exit
+// routine takes the entry away again.
+TEST(FirewallLayer, TheInstallersOwnEntryComesAndGoes) {
+    CoInitialize(nullptr);
+    ScratchFolder scratch;
+    InstallSession& s = Session();
+    String savedPath = s.ownPathW;
+    s.ownPathW = scratch.Write(L"setup.exe", "the installer");
+    EXPECT_TRUE(AllowInstallerThroughFirewall());
+    EXPECT_TRUE(s.firewallExceptionAdded);
+    RemoveInstallerFromFirewall();
+    EXPECT_FALSE(s.firewallExceptionAdded);
+    s.ownPathW = savedPath;
+    CoUninitialize();
+}
+
+}  // namespace
