@@ -116,7 +116,7 @@ bool InstallFileRecord(FileRecord& record, String* writtenPath) {
     if (HasForbiddenPart(record.name, false) || HasForbiddenPart(record.subfolder, true)) {
         FailureSummary().AppendList("\r\n", LanguageStringAnsi(31).CStr(), " ", dest.path.CStr(), "\r\n",
                                     ErrorTextA(ERROR_INVALID_NAME).CStr(), "\r\n\r\n", nullptr);
-        return;
+        return false;
     }
     String progressLine;
     progressLine.AppendList(path::Name(record.name).CStr(), " >>> ", dest.path.CStr(), nullptr);
