@@ -13,6 +13,7 @@ import collections
 import re
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -112,6 +113,26 @@ def run_case(worker, case, shape, work, timeout):
     return outcome, failure, seconds
 
 
+class Progress:
+    """A line of figures every `every` cases, so a long run shows where it is."""
+
+    def __init__(self, total, every, started):
+        self.total, self.every, self.started = total, every, started
+        self.outcomes = collections.Counter()
+        self.failed = 0
+        self.lock = threading.Lock()
+
+    def add(self, result):
+        with self.lock:
+            self.outcomes[result[0]] += 1
+            self.failed += bool(result[1])
+            done = sum(self.outcomes.values())
+            if self.every and (done % self.every == 0 or done == self.total):
+                print(f"  {done}/{self.total} cases, {self.failed} failed, {time.monotonic() - self.started:.0f} s: "
+                      + ", ".join(f"{k} {n}" for k, n in sorted(self.outcomes.items())), flush=True)
+        return result
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--cases", type=int, default=200)
@@ -120,16 +141,19 @@ def main(argv=None):
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--timeout", type=int, default=40)
     parser.add_argument("--archs", default="win32,win64")
+    parser.add_argument("--progress", type=int, default=0, help="print the figures every N cases")
     args = parser.parse_args(argv)
     started = time.monotonic()
-    work = Path(tempfile.mkdtemp(prefix="kh-damaged-"))
+    scratch = tempfile.TemporaryDirectory(prefix="kh-damaged-")
+    work = Path(scratch.name)
     built = shapes.build_shapes(work)
     items = list(damage.cases(built, args.seed, args.cases, args.first))
     for seed, number in REGRESSIONS:
         if seed != args.seed or not args.first <= number < args.first + args.cases:
             items += damage.cases(built, seed, 1, number)
+    progress = Progress(len(items), args.progress, started)
     results = run_parallel(items, args.jobs, args.archs.split(","),
-                           lambda w, case: run_case(w, case, built[case.shape], work, args.timeout))
+                           lambda w, case: progress.add(run_case(w, case, built[case.shape], work, args.timeout)))
     outcomes = collections.Counter(r[0] for r in results)
     kinds = collections.Counter(c.kind for c in items)
     failures = [(c, r) for c, r in zip(items, results) if r[1]]
