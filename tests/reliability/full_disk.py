@@ -185,7 +185,8 @@ def main(argv=None):
         print("full disk: skipped, mounting a tmpfs needs root")
         return 0
     started = time.monotonic()
-    installer = build_product(Path(tempfile.mkdtemp(prefix="kh-full-")))
+    scratch = tempfile.TemporaryDirectory(prefix="kh-full-")
+    installer = build_product(Path(scratch.name))
     items = [(install_case, size) for size in DRIVE_SIZES_KB] + [(uninstall_case, None)]
     results = run_parallel(items, args.jobs, args.archs, lambda worker, item: item[0](worker, item[1], installer))
     return report(f"full disk (tmpfs as Q:, {args.jobs} prefixes)", results, started)

@@ -101,8 +101,12 @@ def windows_name(rel):
 
 
 def check_row(worker, spec):
+    with tempfile.TemporaryDirectory(prefix="kh-hostile-") as work:
+        return check_built_row(worker, spec, Path(work))
+
+
+def check_built_row(worker, spec, work):
     prefix = worker.prefix
-    work = Path(tempfile.mkdtemp(prefix="kh-hostile-"))
     installer, message = build(work, spec)
     if installer is None:
         outcome = f"refused by the builder: {message.splitlines()[-1][:120]}"

@@ -219,7 +219,8 @@ def uninstall_point(worker, point, product):
 def main(argv=None):
     args = campaign_args(__doc__, argv)
     started = time.monotonic()
-    product = Product(Path(tempfile.mkdtemp(prefix="kh-killed-")))
+    scratch = tempfile.TemporaryDirectory(prefix="kh-killed-")
+    product = Product(Path(scratch.name))
     items = [("install", p) for p in INSTALL_POINTS] + [("uninstall", p) for p in UNINSTALL_POINTS]
 
     def handle(worker, item):

@@ -193,7 +193,8 @@ def campaign(arch, installer):
 def main(argv=None):
     args = campaign_args(__doc__, argv, jobs=2)  # --jobs: architectures at once
     started = time.monotonic()
-    installer = build(Path(tempfile.mkdtemp(prefix="kh-planted-")))
+    scratch = tempfile.TemporaryDirectory(prefix="kh-planted-")
+    installer = build(Path(scratch.name))
     failures = 0
     archs = args.archs
     with ThreadPoolExecutor(max(1, min(args.jobs, len(archs)))) as pool:
