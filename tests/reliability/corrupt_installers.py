@@ -51,7 +51,7 @@ def report_code(message):
     return None
 
 
-def classify(run, shape, prefix, written):
+def classify(run, shape, prefix, written, kind):
     """(outcome, failure or None) of one run."""
     if run.timed_out:
         return "hang", "no end within the time bound"
@@ -77,6 +77,10 @@ def classify(run, shape, prefix, written):
             if not prefix.exists(path) or prefix.read_file(path) != data:
                 return "wrong install", f"{rel} missing or wrong"
         return "installed", None
+    # A settings value changed under a fresh checksum is a sound package of
+    # another product, which may refuse this machine with its own message.
+    if kind == "settings_field" and messages and not installed:
+        return "refused (sound package)", None
     return "other", f"messages {[m[:100] for m in messages]}, installed {installed}"
 
 
@@ -104,7 +108,7 @@ def run_case(worker, case, shape, work, timeout):
         return "not loadable", None if ok else "the loader refused an image whose headers are intact", 0.0
     seconds = time.monotonic() - start
     written = changes(before, snapshot(drive_c, skip))
-    outcome, failure = classify(run, shape, prefix, written)
+    outcome, failure = classify(run, shape, prefix, written, case.kind)
     if failure:
         failure += "\n" + run.dump()[-3000:]
     # A case that installed or failed leaves state behind: the next one gets a new prefix.
