@@ -15,6 +15,7 @@
 #include "records/install_log.h"
 #include "actions/private_temp_folder.h"
 #include "package/session_glue.h"
+#include "ui/message_boxes.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void ReportBatchError(const char* format, const String& pathW, const String& err
     String(format).ToWide(wideFormat, 1252);
     message.FormatW(wideFormat.WStr(), pathW.WStr(), errorW.WStr());
     if (!GlueAutomaticMode() || (GlueProductFlags() & pkg::kFlagErrorsInAutomaticMode))
-        MessageBoxW(GlueOwnerWindow(), (LPCWSTR)message.WStr(), L"Error", MB_OK | MB_ICONERROR);
+        ShowMessage(message, String(L"Error"), MB_OK | MB_ICONERROR);
     String narrow;
     message.ToNarrow(narrow, 0, "?");
     narrow.Append("\r\n");

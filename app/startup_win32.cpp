@@ -5,16 +5,20 @@
 #include <ole2.h>
 
 #include "base/app_name.h"
+#include "base/message_display.h"
 #include "base/sysinfo.h"
 #include "package/commandline.h"
 #include "package/corrupt_report.h"
 #include "package/exit_routine.h"
 #include "package/installer_file_win32.h"
 #include "package/product.h"
+#include "package/product_flags.h"
 #include "package/session.h"
 #include "package/startup_settings.h"
 #include "records/removal_list.h"
 #include "actions/self_removal.h"
+#include "ui/background_window.h"
+#include "ui/message_boxes.h"
 #include "uninstall/uninstall_mode.h"
 #include "wizard/install_flow.h"
 
@@ -111,8 +115,11 @@ void LoadPackage(InstallSession& s) {
     pkg::StartupSettingsObserver observer(s);  // acts at the fixed points of the reading
     observer.systemNameA = SystemDisplayName(0);
     observer.systemNameA.ToWide(observer.systemNameW);
+    observer.afterBackgroundFields = [](InstallSession&) { CreateBackgroundWindow(); };
     pkg::LoadOwnPackage(s.installer, s.ownFile, &observer);
     s.ProductFlags2 = s.installer.ProductFlags2();
+    // Systems before Server 2003 draw no image beside a button's caption.
+    if (!GetSystemVersion().IsServer2003OrLater()) s.ProductFlags2 &= ~pkg::kFlags2ButtonGlyphs;
     pkg::PrepareRuntimeImage(s.installer);
     s.uninstallerImageSize = s.installer.runtimeImage.size;
 }
@@ -128,6 +135,7 @@ void RunInstaller(HINSTANCE instance) {
     RegisterExitRoutine();
     SetApplicationName(kBuilderNameA);           // 1. the builder's name for messages
     InstallDefaultFatalDisplays(kBuilderNameA);
+    SetMessageDisplay(ShowMessage);
     InstallCrashHandler();                       // 2.
     OleInitialize(nullptr);                      // 3.
     EnableTakeOwnershipPrivilege();              // 4. failure is ignored

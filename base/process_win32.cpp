@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "base/error_text.h"
+#include "base/message_display.h"
 #include "base/sysinfo.h"
 #include "base/dll.h"
 
@@ -93,7 +94,7 @@ uint32_t LaunchProgram(const wchar_t* commandLine, unsigned options, const wchar
             text.AppendW(commandLine);
             text.AppendW(L"\r\n\r\n");
             text.Append(ErrorText(error));
-            MessageBoxW(nullptr, text.WStr(), L"Error", MB_ICONERROR);
+            ShowBaseMessage(text, String(L"Error"), MB_ICONERROR);
         }
         SetLastError(error);
         return kRunFailed;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/message_display.h"
 #include "base/dll.h"
 #include "base/app_name.h"
 #include "base/error_text.h"
@@ -313,7 +314,7 @@ bool RegistryKey::IsEmpty() const {
 void RegistryKey::ReportFailure(unsigned options) const {
     if (!(options & kRegShowError)) return;
     const DWORD error = GetLastError();
-    MessageBoxW(nullptr, ErrorText(error).WStr(), L"Registry Error", MB_ICONERROR);
+    ShowBaseMessage(ErrorText(error), String(L"Registry Error"), MB_ICONERROR);
     SetLastError(error);
 }
 

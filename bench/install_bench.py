@@ -78,10 +78,11 @@ def build_nsis(payload, work):
     return out, time.monotonic() - start
 
 
-def build_ours(payload, work, data_from_file):
+def build_ours(payload, work, data_from_file, progress_window=False):
     out = work / "keelhold-setup.exe"
     manifest = manifests.write_manifest(work / "bench.toml", payload, product="Bench",
                                         default_dir="C:\\bench\\ours", always_log=False,
+                                        progress_window=progress_window,
                                         sections={"package": {"data_from_file": data_from_file}})
     start = time.monotonic()
     manifests.build(manifest, out)
@@ -111,7 +112,7 @@ def bench_payload(name, spec, args, root):
     payload = work / "payload"
     generate_payload(payload, **spec)
     nsis_exe, nsis_build = build_nsis(payload, work)
-    ours_exe, ours_build = build_ours(payload, work, args.data_from_file)
+    ours_exe, ours_build = build_ours(payload, work, args.data_from_file, args.progress_window)
     results = {"ours": [], "nsis": []}
     with harness.Prefix(args.arch) as prefix:
         ours_win = prefix.copy_in(ours_exe, "C:\\bench\\keelhold-setup.exe")
@@ -143,6 +144,8 @@ def main():
     parser.add_argument("--keep", help="keep payloads and installers in this folder")
     parser.add_argument("--data-from-file", action="store_true",
                         help="our installer reads its data area from the file instead of the mapped image")
+    parser.add_argument("--progress-window", action="store_true",
+                        help="our installer shows its progress window (status line per file)")
     args = parser.parse_args()
     if "DISPLAY" not in os.environ:
         os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable, *sys.argv])

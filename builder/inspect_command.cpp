@@ -12,6 +12,7 @@
 #include "package/checksum.h"
 #include "package/format.h"
 #include "package/package_reader.h"
+#include "package/password_format.h"
 #include "package/settings_fields.h"
 
 // Decoding goes through the runtime's own reader, so what inspect shows is
@@ -195,6 +196,11 @@ void PrintSettings(Printer& p, const pkg::PackageSettings& s) {
     const pkg::SettingsField& f = pkg::kSettingsFields[i];
     pkg::SettingValue v;
     if (!pkg::GetSettingValue(s, f.name, v) || !Present(s, i)) continue;
+    if (std::string(f.name) == "password") {
+      // Reviewers see that there is one, never what it is.
+      p.Text(f.name, v.text->IsEmpty() ? "" : pkg::IsHashedPassword(*v.text) ? "(hashed)" : "(set)");
+      continue;
+    }
     switch (f.kind) {
       case FieldKind::U64: p.Number(f.name, v.number, std::string(f.name) == "product_flags", 16); break;
       case FieldKind::U8:

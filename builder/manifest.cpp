@@ -1,5 +1,7 @@
 #include "builder/manifest.h"
 
+#include "builder/password_hash.h"
+
 #include "package/product_flags.h"
 #include "package/record_names.h"
 
@@ -833,6 +835,7 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   PackageSettings& s = plan.settings;
   if (s.productName.empty()) Fail(ctx, root.source(), "product.name", "missing (required)");
   if (s.taskbarText.empty()) s.taskbarText = s.productName;
+  s.password = HashPassword(s.password, s.productName, s.productVersion);
   if (s.productFlags & pkg::kFlagUninstaller) plan.options.productFlags2 |= pkg::kFlags2UninstallerImage;
   if ((s.productFlags & FindFlagName("master_product")->bit) && s.masterKey.empty())
     Fail(ctx, root.source(), "product.master_key", "flags.master_product needs the master's key");

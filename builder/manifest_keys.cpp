@@ -92,7 +92,7 @@ const ManifestKey kManifestKeys[] = {
     {"notify.uninstall", "notify_uninstall", 61, KeyKind::kText, REF(notifyUninstall), 0, 0, 0, nullptr, "\"\"", "address requested after an uninstallation"},
     {"uninstall.upgrade_minimum", "upgrade_minimum", 62, KeyKind::kText, REF(upgradeMinimum), 0, 0, 0, nullptr, "\"\"", "oldest installed version upgraded without asking (flags.ask_before_old_upgrade)"},
     {"uninstall.no_downgrade_below", "no_downgrade_below", 63, KeyKind::kVersion8, REF(noDowngradeBelow), 0, 0, 255, nullptr, "\"\"", "later installers older than this version are refused"},
-    {"install.password", "password", 64, KeyKind::kText, REF(password), 0, 0, 64, nullptr, "\"\"", "installation password; empty for none (at most 64 characters)"},
+    {"install.password", "password", 64, KeyKind::kText, REF(password), 0, 0, 64, nullptr, "\"\"", "installation password; empty for none (at most 64 characters); stored as a salted hash"},
     {"uninstall.must_uninstall_below", "must_uninstall_below", 65, KeyKind::kText, REF(mustUninstallBelow), 0, 0, 0, nullptr, "\"\"", "an installed version below this must be uninstalled first (flags.must_uninstall_older)"},
     {"install.firewall_text", "firewall_ports", 66, KeyKind::kText, REF(firewallPorts), 0, 0, 0, nullptr, "\"\"", "firewall entries as raw lines; [[firewall]] entries follow them"},
     {"install.extra_space", "extra_space", 67, KeyKind::kInt, REF(extraSpace), 8, 0, INT64_MAX, nullptr, "0", "bytes added to the disk space needed"},

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "builder/sha256.h"
+#include "builder/file_digest.h"
 #include "builder/text.h"
 
 namespace {

@@ -31,7 +31,9 @@ target_link_libraries(keelhold-setup PRIVATE kh_runtime)
 # -municode only here: test programs take GoogleTest's narrow main.
 target_link_options(keelhold-setup PRIVATE -mwindows -municode
   $<$<CONFIG:MinSizeRel,Release>:-s>)  # the shipped program carries no symbols
+file(GLOB KH_RESOURCE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.rc
+     ${PROJECT_SOURCE_DIR}/ui/resources/*.bmp)
 set_source_files_properties(ui/resources/keelhold-setup.rc PROPERTIES OBJECT_DEPENDS
-  "${PROJECT_SOURCE_DIR}/ui/resources/keelhold-setup.manifest;${PROJECT_SOURCE_DIR}/ui/resources/keelhold-setup.ico")
+  "${PROJECT_SOURCE_DIR}/ui/resources/keelhold-setup.manifest;${PROJECT_SOURCE_DIR}/ui/resources/keelhold-setup.ico;${KH_RESOURCE_FILES}")
 set_target_properties(keelhold-setup PROPERTIES OUTPUT_NAME keelhold-setup
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -6,6 +6,7 @@
 
 #include "base/path.h"
 #include "package/session_glue.h"
+#include "ui/message_boxes.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void ShowSuccessNotice() {
     }
     String text = GlueLanguageStringW(kCompletionText);
     String caption = GlueLanguageStringW(kCompletionCaption);
-    MessageBoxW(GlueOwnerWindow(), (LPCWSTR)text.WStr(), (LPCWSTR)caption.WStr(), MB_OK | MB_ICONINFORMATION);
+    ShowMessage(text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
 bool AskToViewLog(const String& logPath) {
@@ -39,8 +40,7 @@ bool AskToViewLog(const String& logPath) {
     String text = GlueLanguageStringW(kFailureQuestion);
     text.ReplaceAllW(WSTR("%s"), pathW.WStr(), 0, 0, 1);
     String caption = GlueLanguageStringW(kFailureCaption);
-    return MessageBoxW(GlueOwnerWindow(), (LPCWSTR)text.WStr(), (LPCWSTR)caption.WStr(),
-                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return QuestionYesNo(text, caption);
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include "base/path.h"
 
 #include "package/product_flags.h"
+#include "package/session.h"
 #include "package/session_values.h"
+#include "ui/dialog_layout.h"
+#include "ui/glyphs.h"
 #include "ui/message_boxes.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -16,24 +20,83 @@ constexpr int kPrompt = 1009;
 constexpr int kBar = 1007;
 constexpr int kStatus = 1011;
 constexpr int kCancel = 1003;
-constexpr int kHeaderCaption = 1034;
-constexpr int kHeaderHeading = 1035;
 constexpr DWORD kPacingSleepMs = 50;
+// A status repaint per file costs more than writing a small file: the bar
+// and the status line are repainted at most once a frame, and the timer
+// shows what the last calls left pending.
+constexpr DWORD kFrameMs = 30;
+constexpr UINT_PTR kFrameTimer = 1;
 
 HWND gBar = nullptr;
 DWORD gStageStart = 0;
 bool gStageStarted = false;
 
+struct PendingPaint {
+    String status;        // wide
+    bool statusPending = false;
+    int percent = -1;
+    int shownPercent = -1;
+    bool percentPending = false;
+    DWORD lastPaint = 0;
+    bool painted = false;
+};
+PendingPaint gPaint;
+
 HWND Window() { return (HWND)ProgressWindow(); }
 
-void SetText(int id, const String& wide) {
-    SetDlgItemTextW(Window(), id, wide.WStr());
+bool Uninstalling() { return Session().uninstallMode; }
+
+void Flush() {
+    if (!Window()) return;
+    if (gPaint.statusPending) SetDlgItemTextW(Window(), kStatus, gPaint.status.WStr());
+    if (gPaint.percentPending && gPaint.percent != gPaint.shownPercent) {
+        SendMessageW(gBar, PBM_SETPOS, gPaint.percent, 0);
+        gPaint.shownPercent = gPaint.percent;
+    }
+    gPaint.statusPending = gPaint.percentPending = false;
+    gPaint.lastPaint = GetTickCount();
+    gPaint.painted = true;
 }
 
-const wchar_t* TemplateName(int layout) {
-    if (layout == 0) return L"ProgressDlg2";
-    if (layout == 1) return L"ProgressDlg";
-    return L"ProgressDlg3";
+// Paints now when a frame has passed, else leaves it to the frame timer.
+void PaintSoon() {
+    if (!Window()) return;
+    if (!gPaint.painted || GetTickCount() - gPaint.lastPaint >= kFrameMs) {
+        Flush();
+        return;
+    }
+    SetTimer(Window(), kFrameTimer, kFrameMs, nullptr);
+}
+
+void OnCancel() {
+    if (Uninstalling() || HasProductFlag(pkg::kFlagNoCancelWhileInstalling)) return;
+    if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelInstallation();
+}
+
+INT_PTR CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR brush;
+    if (HeaderTextColour(message, wParam, lParam, &brush)) return brush;
+    switch (message) {
+        case WM_INITDIALOG:
+            return TRUE;
+        case WM_TIMER:
+            if (wParam == kFrameTimer) {
+                KillTimer(window, kFrameTimer);
+                Flush();
+            }
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kCancel || LOWORD(wParam) == IDCANCEL) OnCancel();
+            return TRUE;
+        case WM_CLOSE:
+            OnCancel();
+            return TRUE;
+        case WM_QUERYENDSESSION:
+            // The installation is half done: refuse to end the session now.
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, FALSE);
+            return TRUE;
+    }
+    return FALSE;
 }
 
 // Dialog-position setting: bits 0-1 horizontal, bits 3-4 vertical.
@@ -60,39 +123,15 @@ void Place(HWND window) {
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void OnCancel() {
-    if (HasProductFlag(pkg::kFlagNoCancelWhileInstalling)) return;
-    if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelInstallation();
-}
-
-INT_PTR CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG:
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == kCancel || LOWORD(wParam) == IDCANCEL) OnCancel();
-            return TRUE;
-        case WM_CLOSE:
-            OnCancel();
-            return TRUE;
-        case WM_QUERYENDSESSION:
-            // The installation is half done: refuse to end the session now.
-            SetWindowLongPtrW(window, DWLP_MSGRESULT, FALSE);
-            return TRUE;
-    }
-    return FALSE;
-}
-
-void SetTexts(int layout) {
-    if (layout == 0 || layout == 1) {
-        SetWindowTextW(Window(), LanguageString(54).WStr());
-    } else {
-        SetWindowTextW(Window(), LanguageString(65).WStr());
-        SetText(kHeaderHeading, LanguageString(54));
-        SetText(kHeaderCaption, Settings().caption);
-    }
-    SetText(kPrompt, LanguageString(39));
-    SetText(kCancel, LanguageString(49));
+void SetTexts(HWND window, PageLayout layout) {
+    bool u = Uninstalling();
+    // With the header band the window keeps the product's title (string 65
+    // when installing, 55 when uninstalling) and the heading says what runs.
+    SetLayoutTitles(window, layout, LanguageString(u ? 55 : 54));
+    if (layout == kLayoutHeader && u) SetWindowTextW(window, LanguageString(55).WStr());
+    SetDlgItemTextW(window, kPrompt, LanguageString(u ? 71 : 39).WStr());
+    SetDlgItemTextW(window, kCancel, LanguageString(49).WStr());
+    if (PageGlyphsWanted()) PutGlyph(GetDlgItem(window, kCancel), kGlyphRefuse, GlyphSize(window));
 }
 
 }  // namespace
@@ -100,57 +139,65 @@ void SetTexts(int layout) {
 void CreateProgressWindow() {
     if (!HasProductFlag(pkg::kFlagProgressWindow)) return;
     InitCommonControlClasses(ICC_PROGRESS_CLASS);
-    int layout = int(Settings().progressLayout);
-    HWND window = CreateDialogParamW((HINSTANCE)ModuleHandle(), TemplateName(layout), (HWND)BackgroundWindow(),
+    PageLayout layout = LayoutOf(Settings().progressLayout);
+    String name = LayoutTemplate(L"ProgressDlg", layout);
+    HWND window = CreateDialogParamW((HINSTANCE)ModuleHandle(), name.WStr(), (HWND)BackgroundWindow(),
                                      ProgressProc, 0);
     if (!window) return;  // the installation goes on without it
     ProgressWindow() = window;
     EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-    if (HasProductFlag(pkg::kFlagPageIcons)) {
-        SendMessageW(window, WM_SETICON, ICON_BIG, (LPARAM)LargeIcon());
-        SendMessageW(window, WM_SETICON, ICON_SMALL, (LPARAM)SmallIcon());
-    }
+    GiveProgramIcons(window);
     Place(window);
     gBar = GetDlgItem(window, kBar);
     SendMessageW(gBar, PBM_SETRANGE32, 0, 100);
-    SetTexts(layout);
-    if (HasProductFlag(pkg::kFlagNoCancelWhileInstalling)) EnableWindow(GetDlgItem(window, kCancel), FALSE);
+    gPaint = PendingPaint();
+    ApplyLayoutPictures(window, layout);
+    SetTexts(window, layout);
+    if (Uninstalling() || HasProductFlag(pkg::kFlagNoCancelWhileInstalling))
+        EnableWindow(GetDlgItem(window, kCancel), FALSE);
     ShowWindow(window, SW_SHOW);
     ProcessPendingMessages();
 }
 
 void DestroyProgressWindow() {
     if (!ProgressWindow()) return;
+    Flush();
     DestroyWindow(Window());
     ProgressWindow() = nullptr;
     gBar = nullptr;
 }
 
 void SetProgressPercent(int percent) {
-    if (gBar) PostMessageW(gBar, PBM_SETPOS, percent, 0);
+    if (gBar) {
+        gPaint.percent = percent;
+        gPaint.percentPending = true;
+        PaintSoon();
+    }
     ProcessPendingMessages();
 }
 
 void SetProgressStatus(int stringNumber) {
     gStageStart = GetTickCount();
     gStageStarted = true;
-    if (Window()) SetText(kStatus, LanguageString(stringNumber));
-    ProcessPendingMessages();
+    SetProgressStatusTextW(LanguageString(stringNumber));
 }
 
 void SetProgressStatusText(const String& narrowText) {
+    if (Window()) SetProgressStatusTextW(path::NarrowToWide(narrowText));
+    else ProcessPendingMessages();
+}
+
+void SetProgressStatusTextW(const String& wideText) {
     if (Window()) {
-        SetText(kStatus, path::NarrowToWide(narrowText));
+        gPaint.status = wideText;
+        gPaint.statusPending = true;
+        PaintSoon();
     }
     ProcessPendingMessages();
 }
 
-void SetProgressStatusTextW(const String& wideText) {
-    if (Window()) SetText(kStatus, wideText);
-    ProcessPendingMessages();
-}
-
 void WaitMinimumStepTime() {
+    Flush();
     if (AutomaticMode()) return;
     if (!gStageStarted) {
         gStageStart = GetTickCount();

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "base/error_text.h"
+#include "base/file.h"
 #include "base/file_error.h"
 #include "base/file_ops.h"
 #include "base/folders.h"
@@ -21,6 +22,7 @@
 #include "records/uninstall_data.h"
 #include "uninstall/uninstall_progress.h"
 #include "uninstall/uninstall_steps.h"
+#include "ui/background_window.h"
 #include "ui/message_boxes.h"
 
 namespace {
@@ -97,6 +99,18 @@ void ReadAppearance(RegistryKey& key) {
     }
 }
 
+// The picture the installation kept: a BMP file whose 14-byte file header
+// goes; the window checks the rest before drawing it.
+void LoadBackgroundPicture() {
+    if (!Settings().HasFlag(pkg::kFlagBackgroundBitmap)) return;
+    String path = path::JoinW(S().UninstallDirW, String(WSTR("Installer Background.BMP")));
+    File file;
+    String bytes;
+    if (file.OpenW(path.WStr(), kOpenExisting | kOpenNoWrite | kOpenShareRead) != 0 || !file.ReadAll(bytes) || !bytes.StartsWith("BM")) return;
+    bytes.Erase(0, 14);
+    Settings().backgroundPicture = bytes;
+}
+
 void LoadUninstallIcons() {
     String icon = path::JoinW(S().UninstallDirW, String(WSTR("uninstall.ico")));
     if (!file::ExistsW(icon)) return;
@@ -118,9 +132,9 @@ void RestoreSession(RegistryKey& key) {
     s.notifyUninstall = ReadAnsi(key, "NotifyURL");
     s.strings.SetProduct(S().ProductNameW, S().ProductNameA);
     LoadUninstallIcons();
-    // The background window of the installation is recreated here from the
-    // values above once it is part of the program (ProductFlags 0x20000000
-    // suppresses it).
+    // The installation's background window, from the values above.
+    LoadBackgroundPicture();
+    CreateBackgroundWindow();
 }
 
 bool OpenUninstallKey(const String& name, RegistryKey& key) {
@@ -188,8 +202,7 @@ void StartRunAfterProgram() {
 bool ReportResult() {
     if (!RunFailed()) {
         if (!S().automaticMode && (S().ProductFlags2 & pkg::kFlags2ShowCompleteMessage)) {
-            MessageBoxW((HWND)S().backgroundWindow, Text(kCompleteText).WStr(), Text(kCompleteCaption).WStr(),
-                        MB_OK | MB_ICONINFORMATION);
+            ShowMessage(Text(kCompleteText), Text(kCompleteCaption), MB_OK | MB_ICONINFORMATION);
         }
         if (Settings().HasFlag(pkg::kFlagRestartAfterUninstall)) {
             if (S().automaticMode || QuestionYesNo(Text(kRestartQuestion), Text(kRestartCaption))) {
@@ -203,7 +216,7 @@ bool ReportResult() {
         String format = Settings().strings.GetAnsi(kFailureText, 0), textA, textW;
         textA.Format(format.CStr(), FailureSummary().CStr());
         textA.ToWide(textW);
-        MessageBoxW((HWND)S().backgroundWindow, textW.WStr(), Text(kRestartCaption).WStr(), MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage(textW, Text(kRestartCaption), MB_OK | MB_ICONEXCLAMATION);
     }
     return false;
 }

@@ -4,37 +4,37 @@
 #include "install/sequence.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
-#include "wizard/install_dir.h"
+#include "ui/background_window.h"
+#include "ui/final_notice.h"
 #include "ui/progress_window.h"
+#include "wizard/greeting_page.h"
+#include "wizard/install_dir.h"
+#include "wizard/language_page.h"
+#include "wizard/password_page.h"
 #include "wizard/single_instance.h"
-
-namespace {
-
-// The start-menu folder of the settings, placeholders replaced; an earlier
-// installation's folder replaces it when its directory still exists.
-void DecideStartMenuFolder() {
-    if (PreviousDirExists() && !PreviousStartMenuW().IsEmpty()) {
-        StartMenuFolderW() = PreviousStartMenuW();
-        return;
-    }
-    StartMenuFolderW() = Settings().startMenuFolder;
-    ReplacePlaceholdersW(StartMenuFolderW());
-    // The start-menu page (interactive runs with ProductFlags 0x400000000).
-}
-
-}  // namespace
+#include "wizard/start_menu_page.h"
+#include "wizard/summary_page.h"
+#include "wizard/text_pages.h"
 
 void RunInstallFlow() {
     AdoptSettingsIntoSession();
-    // The language page runs before these checks when it applies.
-    CheckPlatform();
-    CheckMasterProduct();
-    EnsureSingleInstance();
-    // Previous-installation lookup (uninstall registration), greeting,
-    // password, licence and readme pages, closing running applications.
-    DecideInstallDirWithoutPage();
-    DecideStartMenuFolder();
-    CreateProgressWindow();
+    // The window was made part-way through the settings: draw it complete.
+    RedrawBackgroundWindow();
+    SetSummaryPageHandler(ShowSummaryPage);
+    ChooseLanguage();          // 1.
+    CheckPlatform();           // 2.
+    CheckMasterProduct();      // 3.
+    EnsureSingleInstance();    // 4.
+    // 5. The previous-installation lookup (uninstall registration) goes here.
+    ShowGreeting();            // 6.
+    AskPassword();             // 7.
+    ShowLicences();            // 8.
+    ShowReadmes();             // 9.
+    // 10. Closing running applications (pass 1), then the background window
+    // back to the front.
+    DecideInstallDirWithoutPage();  // 11. the choose-directory page replaces this when it applies
+    DecideStartMenuFolder();   // 12.
+    CreateProgressWindow();    // 13.
     OpenInstallLog();
     RunInstallSequence();
 }

@@ -153,6 +153,7 @@ struct Control {
     std::vector<std::wstring> items;
     int sel = -1;
     int pos = -1;  // progress bars
+    RECT rect;     // in the client area of its top-level window
 };
 
 struct Snapshot {
@@ -213,6 +214,8 @@ BOOL CALLBACK CollectControl(HWND h, LPARAM param) {
     c.visible = IsWindowVisible(h) != FALSE;
     c.enabled = IsWindowEnabled(h) != FALSE;
     c.checked = -1;
+    GetWindowRect(h, &c.rect);
+    MapWindowPoints(nullptr, GetAncestor(h, GA_ROOT), (POINT*)&c.rect, 2);
     if (IsClass(c.cls, L"Button")) {
         LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
         if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
@@ -247,6 +250,9 @@ std::string Describe(const Snapshot& s) {
                       ",\"class\":" + JsonString(s.cls) + ",\"title\":" + JsonString(s.title) +
                       ",\"kind\":\"" + (s.IsMessageBox() ? "messagebox" : s.cls == L"#32770" ? "dialog" : "window") +
                       "\",\"enabled\":" + (s.enabled ? "true" : "false");
+    RECT client = {};
+    GetClientRect(s.hwnd, &client);
+    out += ",\"client\":[" + std::to_string(client.right) + "," + std::to_string(client.bottom) + "]";
     if (s.IsMessageBox()) out += ",\"message\":" + JsonString(s.Message());
     out += ",\"controls\":[";
     bool first = true;
@@ -262,6 +268,8 @@ std::string Describe(const Snapshot& s) {
             out += "],\"sel\":" + std::to_string(c.sel);
         }
         if (c.pos >= 0) out += ",\"pos\":" + std::to_string(c.pos);
+        out += ",\"rect\":[" + std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," +
+               std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom) + "]";
         out += "}";
     }
     return out + "]";

@@ -55,4 +55,22 @@ TEST(Inspect, ShowsEverySettingTheStringsAndTheRecords) {
   EXPECT_NE(error.find("not an installer"), std::string::npos) << error;
 }
 
+TEST(Inspect, NeverPrintsThePassword) {
+  ScratchDir dir("inspect-password");
+  dir.Write("app/a.txt", "a");
+  BuildPlan plan = LoadManifestText(
+      "[product]\nname = \"Demo\"\n[install]\npassword = \"Hush123\"\n[[files]]\nsource = \"app\"\n",
+      (dir.path() / "m.toml").string());
+  PackageStats stats;
+  const std::string exe = AssembleInstaller(plan, FakeRuntime(), &stats).Join();
+  EXPECT_EQ(exe.find("Hush123"), std::string::npos);
+  for (bool asJson : {true, false}) {
+    std::string out, error;
+    ASSERT_TRUE(InspectInstaller(exe, asJson, &out, &error)) << error;
+    EXPECT_EQ(out.find("Hush123"), std::string::npos);
+    EXPECT_EQ(out.find("pbkdf2"), std::string::npos);
+    EXPECT_NE(out.find("(hashed)"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -12,7 +12,9 @@
 #include "builder/manifest_keys.h"
 #include "builder/settings_values.h"
 #include "builder_fixture.h"
+#include "base/pbkdf2.h"
 #include "package/package_reader.h"
+#include "package/password_format.h"
 #include "package/settings_fields.h"
 
 // What the builder writes is what the runtime's reader reads: one manifest
@@ -269,6 +271,16 @@ TEST_P(RoundTrip, EverySettingAndRecordReadsBackAsWritten) {
     if (std::strcmp(k.row, "registry2_text") == 0)
       expect.bytes += "\r\n\\HKLM\\Software\\RT,Dir,2,\"%InstallDir%, \"\"quoted\"\"\",0,1\r\n";
     if (std::strcmp(k.row, "firewall_ports") == 0) expect.bytes += "\r\n8080;RT port;2;0\r\n";
+    // The password lands as a salted hash of what the manifest says.
+    if (std::strcmp(k.row, "password") == 0) {
+      ASSERT_TRUE(got.text);
+      pkg::PasswordHash hash;
+      ASSERT_TRUE(pkg::ParsePasswordHash(*got.text, hash));
+      String key, typed(expect.bytes.data(), int(expect.bytes.size()));
+      ASSERT_TRUE(DerivePbkdf2Sha256(typed, hash.salt, hash.iterations, pkg::kPasswordKeyBytes, key));
+      EXPECT_TRUE(pkg::ConstantTimeEqual(key, hash.key));
+      continue;
+    }
     ExpectRow(*f, expect, got);
   }
 

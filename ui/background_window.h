@@ -1,0 +1,14 @@
+#pragma once
+
+// The borderless window behind the wizard for the whole run: a vertical
+// gradient, the package's picture, the product title and a copyright line.
+// It owns the pages and message boxes and carries the taskbar button.
+
+// Creates it (kept as the session's background window) unless the package
+// asks for none; the fatal path when the system refuses the window.
+void CreateBackgroundWindow();
+// Repaints everything: after the settings are complete, after a language
+// change and whenever the default title changes.
+void RedrawBackgroundWindow();
+void BringBackgroundToFront();
+// The exit routine destroys it.
