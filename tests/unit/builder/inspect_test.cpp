@@ -62,7 +62,7 @@ TEST(Inspect, NeverPrintsThePassword) {
       "[product]\nname = \"Demo\"\n[install]\npassword = \"Hush123\"\n[[files]]\nsource = \"app\"\n",
       (dir.path() / "m.toml").string());
   PackageStats stats;
-  const std::string exe = AssembleInstaller(plan, FakeRuntime(), &stats).Join();
+  const std::string exe = MakeInstaller(plan, FakeRuntime(), &stats);
   EXPECT_EQ(exe.find("Hush123"), std::string::npos);
   for (bool asJson : {true, false}) {
     std::string out, error;
