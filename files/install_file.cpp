@@ -111,7 +111,7 @@ void AfterWrite(const FileRecord& record, const String& dest, const String& prog
 
 bool InstallFileRecord(FileRecord& record, String* writtenPath) {
     Destination dest = DecideDestination(record);
-    // The folder text may climb on purpose ("%InstallDir%\\..\\Shared"); the
+    // The folder text may climb on purpose ("%InstallDir%\..\Shared"); the
     // name is relative to it and may not.
     if (HasForbiddenPart(record.name, false) || HasForbiddenPart(record.subfolder, true)) {
         FailureSummary().AppendList("\r\n", LanguageStringAnsi(31).CStr(), " ", dest.path.CStr(), "\r\n",
