@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "net/notification.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
 #include "records/install_log.h"
@@ -32,20 +33,13 @@ void ProcessPendingMessages() {
     }
 }
 
-void WaitForNotification(InstallSession& s) {
-    if (!s.notifyThread) return;
-    WaitForSingleObject(static_cast<HANDLE>(s.notifyThread), INFINITE);
-    CloseHandle(static_cast<HANDLE>(s.notifyThread));
-    s.notifyThread = nullptr;
-}
-
 [[noreturn]] void RunExitRoutine(int exitCode) {
     InstallSession& s = Session();
     DestroyProgressWindow(s);
     DestroyBackgroundWindow(s);
     ProcessPendingMessages();
     CloseInstallLog(); // its temporary file goes with it
-    WaitForNotification(s);
+    WaitForNotificationRequest();  // no longer than its time limit
     RemoveInstallerFromFirewall();  // the entry that let the notification request out
     OleUninitialize();
     ExitProcess(static_cast<UINT>(exitCode));

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/crash_handler.h"
 #include "app/exit_routine.h"
 
 #include <ole2.h>
@@ -17,17 +18,14 @@
 #include "package/startup_settings.h"
 #include "records/removal_list.h"
 #include "actions/self_removal.h"
+#include "net/notification.h"
+#include "system/firewall_exceptions.h"
 #include "ui/background_window.h"
 #include "ui/message_boxes.h"
 #include "uninstall/uninstall_mode.h"
 #include "wizard/install_flow.h"
 
 namespace {
-
-// The installer's own unhandled-exception handler (crash report appended to
-// the installation log, crash dialog); installed by the crash reporter once
-// it is part of the program.
-void InstallCrashHandler() {}
 
 void EnableTakeOwnershipPrivilege() {
     HANDLE token;
@@ -79,10 +77,13 @@ void ParseProcessCommandLine(InstallSession& s) {
 // The uninstall flow for uninstallName; true when the product was removed.
 bool UninstallProduct(InstallSession& s) { return RunUninstall(s.uninstallName); }
 
-// After a successful uninstallation: the notification request (firewall
-// entry, "%version%" replaced, notifyThread; with the network issue) and the
-// self-removal batch.
-void FinishUninstallation(InstallSession& s) { StartSelfRemoval(); }
+// After a successful uninstallation: the notification request, let through
+// the firewall first, and the self-removal batch.
+void FinishUninstallation(InstallSession& s) {
+    if (!UninstallNotificationAddress().IsEmpty()) AllowInstallerThroughFirewall();
+    StartUninstallNotification();
+    StartSelfRemoval();
+}
 
 [[noreturn]] void RunUninstallMode(InstallSession& s) {
     if (s.uninstallName.IsEmpty()) ReportUsage(kUsageProductNameRequired, ModulePath().WStr());
@@ -136,7 +137,7 @@ void RunInstaller(HINSTANCE instance) {
     SetApplicationName(kBuilderNameA);           // 1. the builder's name for messages
     InstallDefaultFatalDisplays(kBuilderNameA);
     SetMessageDisplay(ShowMessage);
-    InstallCrashHandler();                       // 2.
+    InstallInstallerCrashHandler();              // 2.
     OleInitialize(nullptr);                      // 3.
     EnableTakeOwnershipPrivilege();              // 4. failure is ignored
     RegisterInstallerFatalHandler();             // 5.

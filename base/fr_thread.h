@@ -61,3 +61,8 @@ class Thread {
     volatile long done_ = 0;
     friend struct ThreadEntry;
 };
+
+// Threads whose unhandled exceptions end them without a crash report (the
+// crash filter asks): a set of thread ids under its own lock.
+void MarkThreadHandledQuietly(uint32_t threadId);
+bool IsThreadHandledQuietly(uint32_t threadId);

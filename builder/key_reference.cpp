@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "builder/crash_keys.h"
 #include "builder/default_strings.h"
 #include "builder/file_kinds.h"
 #include "builder/flag_names.h"
@@ -67,7 +68,13 @@ std::string KeyReferenceMarkdown() {
     }
     md << "\n";
   }
-  md << "### [flags]\n\n| Key | Default | Meaning |\n|---|---|---|\n";
+  md << "### [crash]\n\n| Key | Type | Default | Meaning |\n|---|---|---|---|\n";
+  for (int i = 0; i < kCrashKeyCount; ++i) {
+    const CrashKey& k = kCrashKeys[i];
+    md << "| `" << k.key << "` | text (code page 1252) | \"" << Escape(k.value) << "\" | " << Escape(k.meaning)
+       << " (string " << k.stringNumber << ") |\n";
+  }
+  md << "\n### [flags]\n\n| Key | Default | Meaning |\n|---|---|---|\n";
   for (int i = 0; i < kFlagNameCount; ++i) {
     const FlagName& f = kFlagNames[i];
     bool on = f.defaultOn;

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "builder/crash_keys.h"
 #include "builder/default_strings.h"
 #include "builder/file_kinds.h"
 #include "builder/flag_names.h"
@@ -479,6 +480,24 @@ void ReadStrings(TableReader& r, PackageSettings* s) {
   }
 }
 
+// [crash]: the crash report's settings, as strings in every language (read
+// after [strings], which sizes the table).
+void ReadCrash(TableReader& r, PackageSettings* s) {
+  const size_t langs = s->languages.empty() ? 1 : s->languages.size();
+  for (int i = 0; i < kCrashKeyCount; ++i) {
+    const CrashKey& k = kCrashKeys[i];
+    std::string name = std::string(k.key).substr(6);
+    std::string value = r.Utf8(name, k.value);
+    if (name == "endpoint" && !value.empty() && value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+      r.Error(*r.table().get(name), name, "expected an http:// or https:// URL");
+    std::u16string w;
+    text::Utf8ToUtf16(value, &w);
+    if (static_cast<size_t>(k.stringNumber) >= s->strings.size())
+      s->strings.resize(k.stringNumber + 1, std::vector<std::u16string>(langs));
+    s->strings[k.stringNumber].assign(langs, w);
+  }
+}
+
 // Runs `each` over the tables of a top-level array of tables.
 template <typename F>
 void ForEachEntry(const Context& ctx, const toml::node& node, const std::string& name, F each) {
@@ -738,7 +757,7 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
   PackageSettings& s = plan->settings;
   static const std::set<std::string> kScalarSections = {
       "product", "install", "uninstall", "window", "pages", "batches", "notify",
-      "shortcuts", "flags", "package", "strings", "signing"};
+      "shortcuts", "flags", "package", "strings", "signing", "crash"};
   if (node.is_array()) {
     if (section == "files")
       ForEachEntry(ctx, node, section, [&](TableReader& r) { ReadFiles(r, &plan->files, seenFiles); });
@@ -771,6 +790,8 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
     ReadSigning(r, plan);
   } else if (section == "strings") {
     ReadStrings(r, &s);
+  } else if (section == "crash") {
+    ReadCrash(r, &s);
   } else {
     if (section == "uninstall") {
       bool enabled = r.Bool("enabled", true);
@@ -822,7 +843,7 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   }
   for (auto&& [k, v] : root) {
     std::string key(k.str());
-    if (done.count(key)) continue;
+    if (done.count(key) || key == "crash") continue;
     if (!v.is_array() && !v.is_table()) Fail(ctx, k.source(), key, "unknown key");
     ReadSection(ctx, key, v, &plan, &seenFiles);
   }
@@ -831,6 +852,7 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
     TableReader r(ctx, empty, "strings");
     ReadStrings(r, &plan.settings);
   }
+  if (const toml::node* crash = root.get("crash")) ReadSection(ctx, "crash", *crash, &plan, &seenFiles);
 
   PackageSettings& s = plan.settings;
   if (s.productName.empty()) Fail(ctx, root.source(), "product.name", "missing (required)");

@@ -20,6 +20,11 @@ kh_glob(KH_CORE_SOURCES ${KH_PORTABLE_ROOMS})
 # The uninstall data file's text form is read from disk the user can change:
 # it joins the portable core so that it is unit-tested and fuzzed here.
 list(APPEND KH_CORE_SOURCES ${PROJECT_SOURCE_DIR}/records/uninstall_data_text.cpp)
+# So is what a web server answers: the response reader and the URL and form
+# helpers of the HTTP client.
+foreach(net_src http_response http_url form_body socket_error_text)
+  list(APPEND KH_CORE_SOURCES ${PROJECT_SOURCE_DIR}/net/${net_src}.cpp)
+endforeach()
 list(REMOVE_ITEM KH_CORE_SOURCES ${KH_FORMAT_SOURCES})
 add_library(kh_core STATIC ${KH_CORE_SOURCES})
 target_include_directories(kh_core PUBLIC ${PROJECT_SOURCE_DIR})

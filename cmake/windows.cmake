@@ -22,7 +22,7 @@ target_include_directories(kh_runtime PUBLIC ${PROJECT_SOURCE_DIR})
 # comctl32 stays listed for the test programs; the runtime imports nothing
 # from it.
 target_link_libraries(kh_runtime PUBLIC kh_format ${KH_ZLIB_STATIC}
-  comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 kernel32)
+  comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 ws2_32 kernel32)
 
 add_executable(keelhold-setup WIN32
   app/winmain_win32.cpp

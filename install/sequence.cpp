@@ -11,6 +11,7 @@
 #include "package/session_values.h"
 #include "install/uninstaller_registration.h"
 #include "actions/deletion.h"
+#include "net/notification.h"
 #include "records/install_log.h"
 #include "actions/package_batches.h"
 #include "records/uninstall_data.h"
@@ -87,7 +88,9 @@ void RunInstallSequence() {
     SetProgressPercent(100);
     if (HasProductFlag(pkg::kFlagUninstaller) && !WriteUninstallData()) AppendFailure(UninstallDataPath());  // 28
     RunPostInstallationBatch();          // 29
-    // 30: notification request (network); the desktop refresh follows it.
+    // 30: the notification, let through the firewall first; the desktop refresh follows it.
+    if (!InstallNotificationAddress().IsEmpty()) AllowInstallerThroughFirewall();
+    StartInstallNotification();
     RefreshDesktop();
     CommitRestorePointStep();             // 31
     WaitMinimumStepTime();

@@ -20,6 +20,12 @@ enum StringNumber : int {
     kStringErrorTitle = 21,
     kStringExcludedSystem = 61,
     kStringWrongBitness = 81,
+    // The crash report's settings ride in the table, past the texts of the
+    // pages, so that a package carries them without a settings field.
+    kStringCrashContact = 200,   // named in the crash dialog
+    kStringCrashAddress = 201,   // the report's "from"; empty: no "Inform Us"
+    kStringCrashEndpoint = 202,  // where reports are posted; empty: never sent
+    kStringCrashHeader = 203,    // header line sent with every report
 };
 
 class StringTable {

@@ -53,6 +53,8 @@ String HeaderLine(const char* label, const String& value) {
     return line;
 }
 
+}  // namespace
+
 InstallLogHeader CurrentInstallLogHeader(bool reinstall) {
     InstallLogHeader header;
     header.productName = GlueProductNameA();
@@ -65,8 +67,6 @@ InstallLogHeader CurrentInstallLogHeader(bool reinstall) {
     header.operatingSystem = SystemDisplayName(0);
     return header;
 }
-
-}  // namespace
 
 // --- The running log ---------------------------------------------------------
 

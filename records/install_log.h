@@ -61,6 +61,9 @@ struct InstallLogHeader {
     String operatingSystem;
 };
 
+// The header of this run's block (reinstall: the "Install type" line).
+InstallLogHeader CurrentInstallLogHeader(bool reinstall);
+
 // Appends one block to the log file at path (narrow path): the separator
 // when the file has content, the header, the running log, CR LF, and the
 // success line when summary is empty, else "*** FAILURE SUMMARY ***" and the

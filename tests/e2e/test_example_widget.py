@@ -1,7 +1,7 @@
 """examples/widget, the fuller example product, built as a publisher builds
 it and installed in automatic mode: its files, the start-menu and desktop
 shortcuts, the registry entry, the file association and the batch's file are
-there, and the uninstallation through its QuietUninstallString takes them
+there (automatic mode still asks for the password), and the uninstallation through its QuietUninstallString takes them
 away again."""
 
 import shutil
@@ -12,7 +12,7 @@ from pathlib import Path
 
 import installs
 import manifests
-from harness import ARCHS, REPO, Prefix
+from harness import ARCHS, REPO, Prefix, on
 
 PRODUCT = "Contoso Widget"
 INSTALL_DIR = "C:\\Program Files\\Contoso\\Widget"
@@ -35,7 +35,8 @@ class ExampleWidgetTest(unittest.TestCase):
 
     def test_install_and_uninstall(self):
         with Prefix("win32") as prefix:
-            run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer))
+            password = [on(has_id=1019, times=1).type(1019, "widget").click(1001)]
+            run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer), plan=password)
             self.assertEqual(run.exit_code, 1, run.dump())
             self.assertEqual(run.messages(), [])
             programs = f"C:\\users\\{prefix.user}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"

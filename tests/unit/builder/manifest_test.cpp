@@ -45,6 +45,7 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[\xC3\xA9]\n", ":3:2", "syntax"},
     {"[product]\nname = \"A\" \xEF\xBB\xBE\n", ":2:12", "syntax"},
     {"[product]\nname = \"A\"\n\xC2\xA1x = 1\n", ":3:1", "syntax"},
+    {"[product]\nname = \"A\"\n[crash]\nendpoint = \"ftp://x/\"\n", ":4:", "crash.endpoint"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\nname = \"v\"\ndata = \"\xE4\xB8\xAD\"\n", ":7:", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", ":", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},
@@ -217,6 +218,31 @@ languages = ["English", "Deutsch"]
   ASSERT_EQ(s.strings.size(), 201u);
   EXPECT_EQ(s.strings[200][1], u"Extra");
   EXPECT_EQ(s.strings[200][0], u"");
+}
+
+TEST(Manifest, CrashSettingsFillTheirStringsInEveryLanguage) {
+  ScratchDir dir("crash");
+  const char* kText = R"TOML(
+[product]
+name = "Demo"
+[crash]
+endpoint = "https://reports.example.com/crash"
+report_address = "crash@example.com"
+[strings]
+languages = ["English", "Deutsch"]
+)TOML";
+  BuildPlan plan = LoadManifestText(kText, (dir.path() / "m.toml").string());
+  const PackageSettings& s = plan.settings;
+  ASSERT_EQ(s.strings.size(), 204u);
+  for (size_t lang = 0; lang < 2; ++lang) {
+    EXPECT_EQ(s.strings[200][lang], u"");
+    EXPECT_EQ(s.strings[201][lang], u"crash@example.com");
+    EXPECT_EQ(s.strings[202][lang], u"https://reports.example.com/crash");
+    EXPECT_EQ(s.strings[203][lang], u"X-Orvane-Internal: 2");
+  }
+  // Without [crash] the table keeps its size: nothing is ever sent.
+  BuildPlan none = LoadManifestText("[product]\nname = \"Demo\"\n", (dir.path() / "n.toml").string());
+  EXPECT_LT(none.settings.strings.size(), 200u);
 }
 
 }  // namespace

@@ -35,3 +35,18 @@ __declspec(dllexport) int ProbeNull(void) {
 }
 
 __declspec(dllexport) int Add(int a, int b) { return a + b; }
+
+/* Recursion without end: a stack overflow. */
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+__declspec(dllexport) int Recurse(int depth) {
+    volatile char frame[512];
+    frame[0] = (char)depth;
+    return Recurse(depth + 1) + frame[0];
+}
+
+/* A write to a small address, as through a field of a null pointer. */
+__declspec(dllexport) int WriteSmallAddress(void) {
+    volatile uintptr_t address = 0x10;
+    *(volatile int*)address = 1;
+    return 0;
+}

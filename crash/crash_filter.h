@@ -1,0 +1,17 @@
+#pragma once
+
+// The process's unhandled-exception filter. It passes breakpoints, single
+// steps, non-continuable and language exceptions on, ends quietly handled
+// threads without a word, and hands anything else to the handler, once.
+
+#include <windows.h>
+
+#include "crash/crash_record.h"
+
+// Returns the filter's verdict (EXCEPTION_EXECUTE_HANDLER ends the process).
+typedef LONG (*CrashHandler)(const CrashRecord& record);
+
+// Makes the filter the process's unhandled-exception filter with handler;
+// call on the main thread, whose id the report names.
+void InstallCrashFilter(CrashHandler handler);
+uint32_t MainThreadId();
