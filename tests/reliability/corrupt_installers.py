@@ -126,10 +126,12 @@ class Progress:
         self.failed = 0
         self.lock = threading.Lock()
 
-    def add(self, result):
+    def add(self, result, case=None):
         with self.lock:
             self.outcomes[result[0]] += 1
             self.failed += bool(result[1])
+            if self.every and result[1]:
+                print(f"  FAILED {case.label}: {result[0]}: {result[1][:1500]}", flush=True)
             done = sum(self.outcomes.values())
             if self.every and (done % self.every == 0 or done == self.total):
                 print(f"  {done}/{self.total} cases, {self.failed} failed, {time.monotonic() - self.started:.0f} s: "
@@ -157,7 +159,7 @@ def main(argv=None):
             items += damage.cases(built, seed, 1, number)
     progress = Progress(len(items), args.progress, started)
     results = run_parallel(items, args.jobs, args.archs.split(","),
-                           lambda w, case: progress.add(run_case(w, case, built[case.shape], work, args.timeout)))
+                           lambda w, case: progress.add(run_case(w, case, built[case.shape], work, args.timeout), case))
     outcomes = collections.Counter(r[0] for r in results)
     kinds = collections.Counter(c.kind for c in items)
     failures = [(c, r) for c, r in zip(items, results) if r[1]]
