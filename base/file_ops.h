@@ -64,6 +64,9 @@ bool Delete(const String& path, uint32_t options = 0);
 bool DeleteW(const String& path, uint32_t options = 0);
 bool Move(const String& source, const String& target, uint32_t options = 0);
 bool MoveW(const String& source, const String& target, uint32_t options = 0);
+// Renames source over an existing target in one step, so that a reader sees
+// the old file or the new one, never neither (same volume only).
+bool Replace(const String& source, const String& target);
 
 // A new empty file "FRT*.tmp" in folder (empty: the Temp folder), renamed to
 // the wanted extension when one is given; its name.

@@ -279,6 +279,11 @@ bool SetReadOnly(const String& p, bool readOnly) { return SetReadOnlyW(Wide(p), 
 bool Copy(const String& s, const String& t, uint32_t o) { return CopyW(Wide(s), Wide(t), o); }
 bool Delete(const String& p, uint32_t o) { return DeleteW(Wide(p), o); }
 bool Move(const String& s, const String& t, uint32_t o) { return MoveW(Wide(s), Wide(t), o); }
+bool Replace(const String& s, const String& t) {
+    String source = Wide(s), target = Wide(t);
+    if (source.IsEmpty() || target.IsEmpty()) return FailWith(ERROR_INVALID_NAME);
+    return MoveFileExW(source.WStr(), target.WStr(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
 String TempName(const String& folder, const String& extension, uint32_t options) {
     return path::WideToNarrow(TempNameW(Wide(folder), Wide(extension), options));
 }

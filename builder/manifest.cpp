@@ -3,6 +3,7 @@
 #include "builder/password_hash.h"
 
 #include "package/product_flags.h"
+#include "package/record_names.h"
 
 #include <toml++/toml.h>
 
@@ -20,6 +21,7 @@
 #include "builder/flag_names.h"
 #include "builder/manifest_keys.h"
 #include "builder/source_files.h"
+#include "builder/manifest_syntax.h"
 #include "builder/text.h"
 
 namespace fs = std::filesystem;
@@ -731,6 +733,10 @@ void ReadFiles(TableReader& r, std::vector<FileEntry>* files,
     } else {
       e.name = text::NarrowPath(destination.empty() ? relative : destination + "\\" + relative);
     }
+    std::string named = folder.empty() && !destination.empty() ? destination + "\\" + relative : relative;
+    if (HasForbiddenPart(String(named.c_str()), false) || HasForbiddenPart(String(folder.c_str()), true))
+      r.Error(*sourceNode, destination.empty() ? "source" : "destination",
+              named + ": a '..' part or a device name (CON, NUL, COM1, ...) is no place for a file");
     e.sourcePath = f.path;
     e.size = f.size;
     if (f.size > 0x40000000)
@@ -807,6 +813,12 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   ctx.file = path;
   ctx.baseDir = fs::u8path(path).parent_path();
   if (ctx.baseDir.empty()) ctx.baseDir = ".";
+  manifest_syntax::Trap trap = manifest_syntax::FirstTrap(text);
+  if (trap.line) {
+    toml::source_region where;
+    where.begin = {static_cast<toml::source_index>(trap.line), static_cast<toml::source_index>(trap.column)};
+    Fail(ctx, where, "syntax", trap.message);
+  }
   toml::table root;
   try {
     root = toml::parse(text, path);

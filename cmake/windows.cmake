@@ -17,8 +17,10 @@ kh_add_format_library()
 list(REMOVE_ITEM KH_RUNTIME_SOURCES ${KH_FORMAT_SOURCES})
 add_library(kh_runtime STATIC ${KH_RUNTIME_SOURCES})
 target_include_directories(kh_runtime PUBLIC ${PROJECT_SOURCE_DIR})
-# Only DLLs that the loader resolves from System32 (or the side-by-side store)
-# are linked; every other DLL is loaded by name at run time.
+# Only DLLs that the loader resolves from System32 are linked; every other DLL
+# (comctl32 too, base/common_controls.h) is loaded by name at run time.
+# comctl32 stays listed for the test programs; the runtime imports nothing
+# from it.
 target_link_libraries(kh_runtime PUBLIC kh_format ${KH_ZLIB_STATIC}
   comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 ws2_32 kernel32)
 

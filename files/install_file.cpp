@@ -10,6 +10,7 @@
 #include "files/destinations.h"
 #include "files/file_kinds.h"
 #include "files/file_writer.h"
+#include "package/record_names.h"
 
 #include "package/product_flags.h"
 #include "package/install_run.h"
@@ -130,6 +131,13 @@ void AfterWrite(const FileRecord& record, const String& dest, const String& prog
 
 bool InstallFileRecord(FileRecord& record, String* writtenPath) {
     Destination dest = DecideDestination(record);
+    // The folder text may climb on purpose ("%InstallDir%\..\Shared"); the
+    // name is relative to it and may not.
+    if (HasForbiddenPart(record.name, false) || HasForbiddenPart(record.subfolder, true)) {
+        FailureSummary().AppendList("\r\n", LanguageStringAnsi(31).CStr(), " ", dest.path.CStr(), "\r\n",
+                                    ErrorTextA(ERROR_INVALID_NAME).CStr(), "\r\n\r\n", nullptr);
+        return false;
+    }
     String progressLine;
     progressLine.AppendList(path::Name(record.name).CStr(), " >>> ", dest.path.CStr(), nullptr);
     ShowDestination(record, dest.path);

@@ -112,7 +112,9 @@ int DataArea::FetchChunk() {
         itemsPos_ = 0;
     }
     if (compressed_) {
-        if (!Inflate(bytes, length, items_)) return kCorruptChunkInflate;
+        // The chunk checksum covers the stored bytes only: the stream's own
+        // Adler-32 is what tells that the records it produced are right.
+        if (!Inflate(bytes, length, items_, kMaxInflated, nullptr, true)) return kCorruptChunkInflate;
     } else {
         if (size_t(items_.Len()) + length > kMaxInflated) return kCorruptChunkInflate;
         items_.AppendBytes(bytes, int(length));

@@ -26,7 +26,8 @@ private:
 
 }  // namespace
 
-bool Inflate(const uint8_t* input, size_t length, String& out, size_t maxOutput, const InflateProgress* progress) {
+bool Inflate(const uint8_t* input, size_t length, String& out, size_t maxOutput, const InflateProgress* progress,
+             bool failOnDataError) {
     if (maxOutput > kMaxInflated) maxOutput = kMaxInflated;
     ZStream zs;
     if (!zs.ok()) return false;
@@ -58,6 +59,8 @@ bool Inflate(const uint8_t* input, size_t length, String& out, size_t maxOutput,
             produced += step;
             out.SetLenExtra(int(len + step), 2);
             if (result == Z_STREAM_ERROR) return false;
+            if (failOnDataError && (result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR))
+                return false;
             if (produced > maxOutput) return false;
             if (stream->avail_out != 0) break;
         }

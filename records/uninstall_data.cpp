@@ -1,6 +1,7 @@
 #include "records/uninstall_data.h"
 
 #include "base/file.h"
+#include "base/file_ops.h"
 #include "records/removal_list.h"
 #include "package/session.h"
 #include "records/install_log.h"
@@ -68,10 +69,19 @@ UninstallDataContent UninstallDataToWrite() {
 
 bool WriteUninstallData() {
     String bytes = FormatUninstallData(UninstallDataToWrite());
+    // Written beside the old file and renamed over it: a full disk or a kill
+    // halfway leaves the old list, which still removes the product, instead
+    // of a truncated one that forgets what is left.
+    String path = UninstallDataPath();
+    String next(path);
+    next.Append(".new");
     File file;
-    if (file.Open(UninstallDataPath(), kCreateAlways | kOpenNoRead) != 0) return false;
+    if (file.Open(next, kCreateAlways | kOpenNoRead) != 0) return false;
     bool written = file.WriteAll(bytes);
-    return file.Close() && written;
+    written = file.Close() && written;
+    if (written && file::Replace(next, path)) return true;
+    file::Delete(next, kDeleteMissingOk);
+    return false;
 }
 
 int ReadUninstallData(const String& path) {

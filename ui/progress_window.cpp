@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/common_controls.h"
 #include "base/path.h"
 
 #include "package/product_flags.h"
@@ -137,8 +138,7 @@ void SetTexts(HWND window, PageLayout layout) {
 
 void CreateProgressWindow() {
     if (!HasProductFlag(pkg::kFlagProgressWindow)) return;
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
+    InitCommonControlClasses(ICC_PROGRESS_CLASS);
     PageLayout layout = LayoutOf(Settings().progressLayout);
     String name = LayoutTemplate(L"ProgressDlg", layout);
     HWND window = CreateDialogParamW((HINSTANCE)ModuleHandle(), name.WStr(), (HWND)BackgroundWindow(),

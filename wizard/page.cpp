@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/common_controls.h"
 #include "package/session_values.h"
 #include "ui/glyphs.h"
 #include "ui/window_placement.h"
@@ -94,8 +95,7 @@ const PageDefinition& PageSpecOf(HWND page) { return *(const PageDefinition*)Get
 int RunPage(const PageDefinition& definition) {
     static bool controlsReady = false;
     if (!controlsReady) {
-        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LINK_CLASS | ICC_STANDARD_CLASSES};
-        InitCommonControlsEx(&controls);
+        InitCommonControlClasses(ICC_LINK_CLASS | ICC_STANDARD_CLASSES);
         controlsReady = true;
     }
     String name = definition.singleLayout ? String(definition.templateBase) : LayoutTemplate(definition.templateBase, definition.layout);

@@ -35,6 +35,21 @@ def make_tree(root, count, seed=1, depth=3):
     return files
 
 
+def can_mount():
+    """Whether this user can mount a small tmpfs (root), for full-disk scenarios."""
+    if os.geteuid() != 0:
+        return False
+    probe = Path(tempfile.mkdtemp(prefix="kh-mount-"))
+    try:
+        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(probe)],
+                            capture_output=True).returncode == 0
+        if ok:
+            subprocess.run(["umount", str(probe)], check=True)
+        return ok
+    finally:
+        probe.rmdir()
+
+
 def language_string(number):
     """A language string as the scenario manifests set it."""
     return manifests.STRINGS[str(number)]
@@ -136,21 +151,6 @@ def patch_data_area(exe, old, new):
             return
         pos = stored + length
     raise AssertionError(f"{old!r} not found in the data area")
-
-
-def can_mount():
-    """Whether this machine lets the tests mount a small tmpfs (root only)."""
-    if os.geteuid() != 0:
-        return False
-    probe = Path(tempfile.mkdtemp(prefix="kh-mount-"))
-    try:
-        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(probe)],
-                            capture_output=True).returncode == 0
-        if ok:
-            subprocess.run(["umount", str(probe)], check=True)
-        return ok
-    finally:
-        probe.rmdir()
 
 
 @contextlib.contextmanager

@@ -19,9 +19,6 @@ from harness import ARCHS, Prefix, program
 INSTALL_DIR = "C:\\Faults"
 
 
-can_mount = installs.can_mount
-
-
 def failure_summary(log):
     marker = b"*** FAILURE SUMMARY ***\r\n"
     assert marker in log, log[-500:]
@@ -102,7 +99,7 @@ class InstallFaultsTest(unittest.TestCase):
                 finally:
                     subprocess.run(["chattr", "-i", str(sub)])
 
-    @unittest.skipUnless(can_mount(), "needs root to mount a small tmpfs")
+    @unittest.skipUnless(installs.can_mount(), "needs root to mount a small tmpfs")
     def test_full_drive(self):
         big = Package(self.work, "big", {"fits.bin": os.urandom(64 * 1024), "huge.bin": os.urandom(3 * 1024 * 1024)},
                       default_dir="Q:\\Faults", sections={"package": {"compression": False}})

@@ -36,6 +36,15 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[pages]\nlicences = [\"missing.txt\"]\n", ":4:", "pages.licences"},
     {"[product]\nname = \"A\"\n[window]\npicture = \"f.txt\"\n", ":4:", "window.picture"},
     {"[product\nname = \"A\"\n", ":1:", "syntax"},
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"f.txt\"\ndestination = \"..\\\\up\"\n", ":5:", "files[0].destination"},
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"f.txt\"\ndestination = \"NUL\"\n", ":5:", "files[0].destination"},
+    // Header names the TOML library would take on trust.
+    {"[product]\nname = \"A\"\n[#x]\n", ":3:2", "syntax"},
+    {"[product]\nname = \"A\"\n  [[ =files]]\n", ":3:6", "syntax"},
+    {"[product]\nname = \"A\"\n[[\nfiles]]\n", ":3:3", "syntax"},
+    {"[product]\nname = \"A\"\n[\xC3\xA9]\n", ":3:2", "syntax"},
+    {"[product]\nname = \"A\" \xEF\xBB\xBE\n", ":2:12", "syntax"},
+    {"[product]\nname = \"A\"\n\xC2\xA1x = 1\n", ":3:1", "syntax"},
     {"[product]\nname = \"A\"\n[crash]\nendpoint = \"ftp://x/\"\n", ":4:", "crash.endpoint"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\nname = \"v\"\ndata = \"\xE4\xB8\xAD\"\n", ":7:", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", ":", "registry[0].data"},
@@ -57,6 +66,16 @@ TEST(ManifestErrors, NameFileLineAndKey) {
       EXPECT_NE(m.find(std::string(": ") + bad.key + ": "), std::string::npos) << m;
     }
   }
+}
+
+// Brackets in strings, comments and array values are not headers.
+TEST(Manifest, BracketsOutsideHeadersAreNotChecked) {
+  ScratchDir dir("brackets");
+  BuildPlan plan = LoadManifestText(
+      "# [#comment]\n[product]\nname = \"A [#1]\"\nversion = '''\n[#]\n'''\n"
+      "# \xC3\xA9 [\xC3\xA9]\n[\"install\"]\ndirectory = \"C:\\\\x\\\\[=]\"\n[batches]\npre_install = \"\"\"\n[ = ]\\\"\"\"\"\"\n",
+      (dir.path() / "m.toml").string());
+  EXPECT_EQ(plan.settings.productName, "A [#1]");
 }
 
 TEST(Manifest, TenLinesMakeACompletePlan) {
