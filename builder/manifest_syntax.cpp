@@ -4,6 +4,10 @@ namespace manifest_syntax {
 
 namespace {
 
+// TOML allows no control character but tab anywhere, strings and comments
+// included; the parser's error paths are not safe for them either.
+bool IsForbiddenControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F; }
+
 bool IsKeyStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
          c == '"' || c == '\'';
@@ -17,6 +21,14 @@ class Scanner {
   explicit Scanner(const std::string& text) : s_(text) {}
 
   Trap Run() {
+    for (size_t at = 0, line = 1, begin = 0; at < s_.size(); ++at) {
+      if (s_[at] == '\n') {
+        ++line;
+        begin = at + 1;
+      } else if (IsForbiddenControl(static_cast<unsigned char>(s_[at]))) {
+        return {int(line), int(at - begin) + 1, "control characters are not allowed in a manifest"};
+      }
+    }
     while (i_ < s_.size()) {
       char c = s_[i_];
       if (c == '\n') {
@@ -28,7 +40,17 @@ class Scanner {
         continue;
       }
       if (c == '"' || c == '\'') {
-        SkipString(c);
+        size_t start = i_, lineBegin = lineBegin_;
+        int line = line_;
+        if (!SkipString(c)) {
+          // An unclosed string protects nothing: the parser reads its bytes
+          // as something else.
+          i_ = start + 1;
+          line_ = line;
+          lineBegin_ = lineBegin;
+          lineStart_ = false;
+          continue;
+        }
         lineStart_ = false;
         continue;
       }
@@ -41,6 +63,12 @@ class Scanner {
         return {line_, Column(), "non-ASCII text belongs in a quoted string or a comment"};
       if (c == '[') ++depth_;
       if (c == ']' && depth_ > 0) --depth_;
+      if (c == '{') ++braces_;
+      if (c == '}') {
+        // The parser asserts that a value never starts with a stray "}".
+        if (braces_ == 0) return {line_, Column(), "a '}' without its '{'"};
+        --braces_;
+      }
       if (c != ' ' && c != '\t' && c != '\r') lineStart_ = false;
       ++i_;
     }
@@ -68,7 +96,8 @@ class Scanner {
     return {};
   }
 
-  void SkipString(char quote) {
+  // False when the string is not closed on its line (or by the end of text).
+  bool SkipString(char quote) {
     bool multi = s_.compare(i_, 3, std::string(3, quote)) == 0;
     i_ += multi ? 3 : 1;
     while (i_ < s_.size()) {
@@ -80,19 +109,20 @@ class Scanner {
       if (multi && s_.compare(i_, 3, std::string(3, quote)) == 0) {
         i_ += 3;
         while (i_ < s_.size() && s_[i_] == quote) ++i_;  // up to two quotes may close the text
-        return;
+        return true;
       }
       if (!multi && c == quote) {
         ++i_;
-        return;
+        return true;
       }
       if (c == '\n') {
-        if (!multi) return;  // an unclosed string: the parser reports it
+        if (!multi) return false;  // an unclosed string: the parser reports it
         ++line_;
         lineBegin_ = i_ + 1;
       }
       ++i_;
     }
+    return false;
   }
 
   const std::string& s_;
@@ -100,6 +130,7 @@ class Scanner {
   size_t lineBegin_ = 0;
   int line_ = 1;
   int depth_ = 0;
+  int braces_ = 0;
   bool lineStart_ = true;
 };
 

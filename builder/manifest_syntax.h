@@ -3,8 +3,9 @@
 // trust and acts on them in a release build (undefined behaviour): that a
 // table header's name starts with a key character or a quote ("[#x]", "[[\n"
 // break it), and, in its whitespace test, that most non-ASCII characters never
-// reach it outside strings and comments. TOML allows neither, so the manifest
-// is checked for both before it is parsed.
+// reach it outside strings and comments; and that a value never starts with a
+// stray "}". TOML allows none of these (nor control characters), so the
+// manifest is checked for them before it is parsed.
 #include <string>
 
 namespace manifest_syntax {

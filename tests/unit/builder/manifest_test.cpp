@@ -45,6 +45,9 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[\xC3\xA9]\n", ":3:2", "syntax"},
     {"[product]\nname = \"A\" \xEF\xBB\xBE\n", ":2:12", "syntax"},
     {"[product]\nname = \"A\"\n\xC2\xA1x = 1\n", ":3:1", "syntax"},
+    {"[product]\nname = \"A\"\nx = 9\"\x01\n", ":3:7", "syntax"},           // a control character
+    {"[product]\nname = \"A\"\nx = 9\"\xC2\xA1" "ce\n", ":3:7", "syntax"},    // unclosed: no string around it
+    {"[product]\nname = \"A\"\n\n[[files]]\nsource = [}\n", ":5:11", "syntax"},
     {"[product]\nname = \"A\"\n[crash]\nendpoint = \"ftp://x/\"\n", ":4:", "crash.endpoint"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\nname = \"v\"\ndata = \"\xE4\xB8\xAD\"\n", ":7:", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", ":", "registry[0].data"},
