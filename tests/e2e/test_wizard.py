@@ -276,7 +276,9 @@ class BackgroundWindow(unittest.TestCase):
                     exe = write_installer(work, languages=("English",), install={"automatic": "command-line"},
                                           flags={"no_background_window": False, "keep_background_bitmap": True},
                                           window={"picture": str(self.picture(work, 4)), "picture_size": 50,
-                                                  "taskbar_text": "Wiz Taskbar"})
+                                                  "taskbar_text": "Wiz Taskbar",
+                                                  # long enough for the UI driver to see the window
+                                                  "minimum_step_time": 1500})
                     if height != 4:
                         inst = package_tool.Installer(exe.read_bytes())
                         block = inst.settings()
