@@ -152,7 +152,11 @@ class PasswordPage(unittest.TestCase):
                     run = prefix.run(str(exe), args, plan=plan, timeout=90)
                     self.assertEqual(run.exit_code, 1, run.dump())
                     self.assertEqual(run.messages(), [] if args else ["Wrong password EN"], run.dump())
-                    page = last_state(run, "Password EN")
+                    # The driver may record the page while it is being made or torn down,
+                    # before or after its controls exist: take the last complete state.
+                    states = [w for w in run.windows() if "Password EN" in w["title"] and control(w, 1039)]
+                    self.assertTrue(states, run.dump())
+                    page = states[-1]
                     self.assertEqual(control(page, 1039)["text"], "Word:")
                     self.assertEqual(control(page, 1009)["text"], "Type it")
                     typed = [e for e in run.transcript if e["event"] == "action" and e["action"] == "type" and e["ok"]]

@@ -54,8 +54,10 @@ def write_installer(work, name="Wiz", layout="header", pages=None, flags=None, i
 
 
 def last_state(run, title):
-    """The last recorded state of the page whose title holds title."""
-    states = [w for w in run.windows() if title in w["title"]]
+    """The last recorded state of the page whose title holds title. States
+    without controls (the page caught while being made or torn down) are
+    passed over."""
+    states = [w for w in run.windows() if title in w["title"] and w["controls"]]
     return states[-1] if states else None
 
 
