@@ -13,12 +13,6 @@ constexpr unsigned kPumpMessages = 0x400;
 constexpr DWORD kRemoveRetryMs = 100;
 constexpr DWORD kRemoveRetryLimitMs = 2000;
 
-String Comparable(const String& folder) {
-    String path = path::LongNameW(folder);
-    while (path.WLen() > 3 && path.EndsWithW(L"\\")) path.RemoveLastW(1);
-    return path;
-}
-
 // A mistaken InstallDir must never take the system with it.
 bool IsProtectedFolder(const String& folder) {
     if (folder.WLen() <= 3) return true;
@@ -32,10 +26,10 @@ bool IsProtectedFolder(const String& folder) {
         {SpecialFolder::CommonFiles, kFolderView32},     {SpecialFolder::CommonFiles, kFolderView64IfAny},
         {SpecialFolder::Profile, kFolderViewNative},
     };
-    String path = Comparable(folder);
+    String path = path::ComparableFolderW(folder);
     for (const Protected& p : kProtected) {
         String system = FolderPath(p.folder, p.view);
-        if (!system.IsEmpty() && path.EqualsIW(Comparable(system).WStr())) return true;
+        if (!system.IsEmpty() && path.EqualsIW(path::ComparableFolderW(system).WStr())) return true;
     }
     return false;
 }

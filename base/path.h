@@ -100,6 +100,9 @@ bool IsValidNameW(const String& name, int options = 0);
 // none (for instance when it does not exist).
 String LongName(const String& path);
 String LongNameW(const String& path);
+// A folder in the form two spellings of it compare equal in (ignoring case):
+// its long name, trailing backslashes cut except a drive root's.
+String ComparableFolderW(const String& folder);
 String ShortName(const String& path);
 String ShortNameW(const String& path);
 // %VARIABLE% expansion by the system, at most 31,999 characters.

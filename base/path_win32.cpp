@@ -55,6 +55,12 @@ String LongNameW(const String& path) {
     return AskForm(GetLongPathNameW, path);
 }
 
+String ComparableFolderW(const String& folder) {
+    String path = LongNameW(folder);
+    while (path.WLen() > 3 && path.EndsWithW(WSTR("\\"))) path.RemoveLastW(1);
+    return path;
+}
+
 String ShortNameW(const String& path) {
     return AskForm(GetShortPathNameW, path);
 }

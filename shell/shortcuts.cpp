@@ -307,12 +307,6 @@ void MakePin() {
     RecordInstalledPath(Narrow(LinkFilePath(pinnedCopy)), RemovalKind::kFile);
 }
 
-String Comparable(const String& wide) {
-    String path = path::LongNameW(wide);
-    while (path.WLen() > 3 && path.EndsWithW(L"\\")) path.RemoveLastW(1);
-    return path;
-}
-
 }  // namespace
 
 bool IsContainedName(const String& wide) {
@@ -339,10 +333,10 @@ bool IsShortcutBaseFolder(const String& narrowFolder) {
         looked = true;
         for (SpecialFolder base : kBases) {
             String folder = FolderPath(base);
-            if (!folder.IsEmpty()) bases.Add(Comparable(folder));
+            if (!folder.IsEmpty()) bases.Add(path::ComparableFolderW(folder));
         }
     }
-    String folder = Comparable(path::NarrowToWide(narrowFolder));
+    String folder = path::ComparableFolderW(path::NarrowToWide(narrowFolder));
     for (int i = 0; i < bases.Count(); ++i)
         if (folder.EqualsIW(bases[i].WStr())) return true;
     return false;

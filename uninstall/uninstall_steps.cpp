@@ -50,9 +50,7 @@ String WithoutTrailingSlashes(String wide) {
     return wide;
 }
 
-String Comparable(const String& narrow) {
-    return WithoutTrailingSlashes(path::LongNameW(path::NarrowToWide(narrow)));
-}
+String Comparable(const String& narrow) { return path::ComparableFolderW(path::NarrowToWide(narrow)); }
 
 bool IsInstallFolder(const String& folder) {
     String wide = WithoutTrailingSlashes(path::NarrowToWide(folder));
