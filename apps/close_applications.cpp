@@ -121,11 +121,6 @@ void PumpMessagesFor(DWORD milliseconds) {
 
 }  // namespace
 
-bool PatternMatches(const String& pattern, const char* text) {
-    if (pattern.CStr()[0] == '*') return strstr(text, pattern.CStr() + 1) != nullptr;
-    return strcmp(text, pattern.CStr()) == 0;
-}
-
 bool RuleMatchesWindow(const pkg::AppClosingRule& rule, HWND window) {
     if (rule.classPattern.IsEmpty() && rule.titlePattern.IsEmpty()) return false;
     return PassesTest(rule.classPattern, window, ReadClassName) && PassesTest(rule.titlePattern, window, ReadTitle);

@@ -9,6 +9,7 @@
 
 #include "base/fr_core.h"
 #include "package/settings.h"
+#include "package/text_records.h"
 
 // Pass masks: the package gives each rule its own; the uninstaller sets 2 for
 // forced closing (before its confirmation) and 4 for asking (after it).
@@ -24,9 +25,8 @@ enum CloseKind : uint32_t {
     kCloseTerminate = 3,  // end the owning process
 };
 
-// "*word" matches a text containing word, anything else only the same text
-// (case-sensitive); a rule with both patterns empty matches nothing.
-bool PatternMatches(const String& pattern, const char* text);
+// Each pattern as PatternMatches reads it; a rule with both patterns empty
+// matches nothing.
 bool RuleMatchesWindow(const pkg::AppClosingRule& rule, HWND window);
 
 // Applies to every top-level window the first rule of the pass that matches

@@ -1,21 +1,13 @@
 #pragma once
 
-// The records of the registry-entry text, as the install and removal sides
-// both read them.
+// The keys that the registry-entry records name, as the install and removal
+// sides both read them (the records themselves: package/text_records.h).
 
 #include "base/fr_core.h"
+#include "package/text_records.h"
 
 // The every-user pseudo-root; compared case-sensitively, as written.
 extern const wchar_t kEveryUserRoot[];  // "\HKAU\"
-
-struct RegistryEntryRecord {
-    String line;           // the record as written, for the failure text
-    Vector<String> fields; // trimmed, quotes removed; UTF-8 as stored
-};
-KH_STRUCT_NAME(RegistryEntryRecord)
-
-// Every non-empty line of text, split into fields.
-Vector<RegistryEntryRecord> ReadRegistryEntryRecords(const String& text);
 
 // A UTF-8 key path in UTF-16; true (and the rest after the pseudo-root in
 // subKey) when it names every user's hive.

@@ -14,13 +14,6 @@
 
 namespace {
 
-bool IsDigits(const String& text) {
-    if (text.IsEmpty()) return false;
-    for (int i = 0; i < text.Len(); ++i)
-        if (text.At(i) < '0' || text.At(i) > '9') return false;
-    return true;
-}
-
 String ProgramPath(const String& field) {
     String expanded = field, absolute;
     ExpandSessionVariables(expanded);
@@ -82,20 +75,6 @@ void RemoveEntry(FirewallConnection& firewall, const String& line) {
 }
 
 }  // namespace
-
-bool ParseFirewallEntry(const String& line, FirewallEntry& entry) {
-    Vector<String> fields;
-    if (line.Split(fields, ";", kSplitKeepEmpty) != 4) return false;
-    entry.isPort = IsDigits(fields[0]);
-    int pos = 0;
-    entry.port = entry.isPort ? fields[0].ParseInt(pos) : 0;
-    entry.program = entry.isPort ? String() : fields[0];
-    entry.name = fields[1];
-    pos = 0;
-    entry.protocols = fields[2].ParseInt(pos);
-    entry.permanent = fields[3].Contains("1");
-    return true;
-}
 
 void AddFirewallExceptions() {
     const String& text = Settings().firewallPorts;

@@ -6,22 +6,10 @@
 // from which the uninstallation removes them again.
 
 #include "base/fr_core.h"
+#include "package/text_records.h"
 
-// One entry of the text. A line without exactly four fields is package
-// damage (code 90).
-struct FirewallEntry {
-    bool isPort = false;
-    int port = 0;
-    String program;    // narrow, as the package holds it
-    String name;       // code page 1252
-    int protocols = 0; // 1 TCP, 2 UDP
-    bool permanent = false;
-};
-
+// A line without exactly four fields is package damage.
 constexpr int kCorruptFirewallLine = 90;
-
-// false for a line without exactly four fields.
-bool ParseFirewallEntry(const String& line, FirewallEntry& entry);
 
 // The install step: every entry, logged; none is a failure of the run.
 void AddFirewallExceptions();

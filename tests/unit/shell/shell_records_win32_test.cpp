@@ -48,21 +48,10 @@ TEST(RegistryValueData, EachTypeBecomesItsBytes) {
     EXPECT_TRUE(bytes.Equals(WideZ(L"C:\\Pr\u00f6d\\data")));
 }
 
-TEST(RegistryEntryRecords, LinesFieldsAndTheEveryUserRoot) {
-    Vector<RegistryEntryRecord> records = ReadRegistryEntryRecords(
-        String("\\HKLM\\Software\\A\r\n\r\n \"\\HKCU\\Software\\B\", \"a, b\" ,1,\"say \"\"hi\"\"\",0,1\r\nx,y,z"));
-    ASSERT_EQ(records.Count(), 3);
-    EXPECT_EQ(records[0].fields.Count(), 1);
-    ASSERT_EQ(records[1].fields.Count(), 6);
-    EXPECT_TRUE(records[1].fields[1].Equals("a, b"));
-    EXPECT_TRUE(records[1].fields[3].Equals("say \"hi\""));
-    EXPECT_EQ(records[2].fields.Count(), 3);
-    EXPECT_TRUE(records[2].line.Equals("x,y,z"));
-
+TEST(RegistryEntryRecords, TheEveryUserRootIsSpelledExactly) {
     String wide, sub;
     EXPECT_TRUE(EveryUserPath(String("\\HKAU\\Software\\P"), wide, sub));
     EXPECT_TRUE(sub.EqualsW(L"Software\\P"));
-    // Only the exact spelling is the every-user root.
     EXPECT_FALSE(EveryUserPath(String("\\hkau\\Software\\P"), wide, sub));
     EXPECT_TRUE(wide.EqualsW(L"\\hkau\\Software\\P"));
 }

@@ -9,37 +9,6 @@
 
 namespace {
 
-struct EntryCase {
-    const char* line;
-    bool valid;
-    bool isPort;
-    int port;
-    int protocols;
-    bool permanent;
-};
-
-TEST(FirewallEntry, FourFieldsPortsAndPrograms) {
-    const EntryCase cases[] = {
-        {"8080;Web;3;0", true, true, 8080, 3, false},
-        {"8080;Web;1;1", true, true, 8080, 1, true},
-        {"%InstallDir%\\app.exe;App;0;0", true, false, 0, 0, false},
-        {"app.exe;App;0;", true, false, 0, 0, false},     // empty flags: not permanent
-        {"80a;Odd;1;0", true, false, 0, 1, false},         // not all digits: a program
-        {"8080;Web;3", false, false, 0, 0, false},
-        {"8080;Web;3;0;extra", false, false, 0, 0, false},
-        {"", false, false, 0, 0, false},
-    };
-    for (const EntryCase& c : cases) {
-        FirewallEntry entry;
-        ASSERT_EQ(c.valid, ParseFirewallEntry(String(c.line), entry)) << c.line;
-        if (!c.valid) continue;
-        EXPECT_EQ(c.isPort, entry.isPort) << c.line;
-        EXPECT_EQ(c.port, entry.port) << c.line;
-        EXPECT_EQ(c.protocols, entry.protocols) << c.line;
-        EXPECT_EQ(c.permanent, entry.permanent) << c.line;
-    }
-}
-
 // The layer's result codes against the system's firewall. Windows keeps the
 // exceptions and removes them here; Wine's firewall accepts every addition,
 // keeps nothing and refuses to close a port, which the layer reports.
