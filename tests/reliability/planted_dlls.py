@@ -7,8 +7,10 @@ and a loader trace of a real run. Wine is told to prefer a native DLL for
 every planted name except the system's known DLLs (which Windows always takes
 from System32), as Windows does for a DLL found first in the search order.
 
-No mark may appear during an automatic and an interactive installation and an
-automatic and an interactive uninstallation; a program that loads DLLs with
+No mark may appear during an automatic and an interactive installation, an
+automatic and an interactive uninstallation and the crash dialog (the crash
+probe, which runs the installer's crash handler, faulting beside the planted
+DLLs); a program that loads DLLs with
 the ordinary search order must leave marks (the campaign can fail). Prints
 the figures; exits 1 on a mark.
 
@@ -34,6 +36,7 @@ KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUC
 DOWNLOADS = "C:\\Downloads"
 CWD = "C:\\Current Folder"
 MARKS = "C:\\kh-marks"
+CRASH_DIALOG, CRASH_EXIT, ACCESS_VIOLATION = "Illegal Operation", 2701, 0xC0000005
 WINE_DLLS = Path("/usr/lib/i386-linux-gnu/wine/i386-windows")
 OBJDUMP = "i686-w64-mingw32-objdump"
 # Always loaded from System32 on Windows, whatever the search order.
@@ -181,6 +184,15 @@ def campaign(arch, installer):
             exe, args = uninstall_command(prefix, KEY, quiet)
             run = prefix.run(exe, args, plan=plan, timeout=120, grace=30, cwd=CWD)
             results.append((scenario, marks(prefix), run.exit_code))
+        # The crash dialog, shown by the installer's handler beside the planted DLLs.
+        clear_marks(prefix)
+        crash_probe = prefix.copy_in(program("crash_probe.exe"), DOWNLOADS + "\\crash_probe.exe")
+        prefix.copy_in(program("fault_dll.dll"), DOWNLOADS + "\\fault_dll.dll")
+        plan = [on(title=CRASH_DIALOG).click(CRASH_EXIT)]
+        run = prefix.run(crash_probe, ["write", "0", "C:\\CrashDemo", "-", "-", "C:\\clipboard.txt"], plan=plan,
+                         timeout=60, cwd=CWD)
+        shown = any(w["title"] == CRASH_DIALOG for w in run.windows())
+        results.append(("crash dialog", marks(prefix) if shown else ["(no crash dialog)"], run.exit_code))
         # The control: the ordinary search order finds the planted DLLs.
         clear_marks(prefix)
         loader = prefix.copy_in(program("naive_loader.exe"), DOWNLOADS + "\\naive_loader.exe")
@@ -205,12 +217,13 @@ def main(argv=None):
               f"{', '.join(sorted(exempt))}, which only Wine's own DLLs import)")
         for scenario, found, code in results:
             control = scenario.startswith("control")
-            ok = bool(found) if control else not found and code in (0, 1)
+            expected = (ACCESS_VIOLATION,) if scenario == "crash dialog" else (0, 1)
+            ok = bool(found) if control else not found and code in expected
             failures += not ok
             print(f"  {'ok    ' if ok else 'FAILED'} {scenario}: exit {code}, {len(found)} marks"
                   + (f" {found[:6]}" if found else ""))
     print(f"planted DLLs: {time.monotonic() - started:.0f} s")
-    total = len(archs) * 5
+    total = sum(len(results) for *_, results in outcomes)
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 

@@ -1,5 +1,6 @@
 // Crashes on request inside the fault DLL with the installer's crash
-// handler in place, for the crash reporter's end-to-end tests.
+// handler in place, for the crash reporter's end-to-end tests and the
+// planted-DLL campaign (so it restricts the DLL search as the installer does).
 //
 //   crash_probe FAULT LAYOUT UNINSTALL_DIR ENDPOINT ADDRESS CLIPBOARD_FILE
 //
@@ -19,6 +20,7 @@
 
 #include "app/crash_handler.h"
 #include "base/fr_core.h"
+#include "base/dll.h"
 #include "base/fr_thread.h"
 #include "crash/crash_filter.h"
 #include "package/session.h"
@@ -102,6 +104,7 @@ HMODULE LoadFaultDll() {
 }  // namespace
 
 int wmain() {
+    RestrictDllSearch();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc != 7) {
