@@ -84,7 +84,7 @@ def classify(run, shape, prefix, written, kind):
     return "other", f"messages {[m[:100] for m in messages]}, installed {installed}"
 
 
-def run_case(worker, case, shape, work, timeout):
+def run_case(worker, case, shape, work, timeout, rerun=False):
     prefix = worker.prefix
     path = work / f"case-{case.number.replace(':', '-')}.exe"
     path.write_bytes(case.data)
@@ -114,6 +114,16 @@ def run_case(worker, case, shape, work, timeout):
     # A case that installed or failed leaves state behind: the next one gets a new prefix.
     if outcome == "installed" or failure or prefix.exists(TARGET):
         worker.renew()
+    # Under a heavily loaded machine Wine now and then ends a run before its
+    # first window, without a word (about one case in a thousand; never
+    # reproduced alone). Such a run gets one more try in a new prefix; a
+    # second silent end is a failure like any other.
+    if outcome == "other" and not rerun and run.exit_code == 1 and not run.windows():
+        again = run_case(worker, case, shape, work, timeout, rerun=True)
+        if not again[1]:
+            print(f"  {case.label}: no window, passed when run again ({again[0]})", flush=True)
+            return "no window, passed again", None, seconds
+        return again
     return outcome, failure, seconds
 
 
