@@ -60,7 +60,9 @@ INSTALL_POINTS = [
     ("after 150 files", files_at_least(151)),
     ("after 280 files", files_at_least(281)),
     ("uninstaller written", exists(TARGET + "\\Uninstall.exe")),
-    ("writing Uninstall.DAT", exists(TARGET + "\\Uninstall.DAT")),
+    # Written beside the old file and renamed: the half-written file, if the watch sees it.
+    ("writing Uninstall.DAT", lambda prefix, target: (target / "Uninstall.DAT.new").exists()
+     or (target / "Uninstall.DAT").exists()),
     ("post-install batch", exists(marker("post"))),
     ("writing Install.LOG", exists(TARGET + "\\Install.LOG")),
 ]
@@ -168,7 +170,7 @@ def put_user_file(prefix):
 def state(prefix):
     """What a killed run left: its files and records."""
     target = prefix.host_path(TARGET)
-    records = [n for n in ("Uninstall.exe", "Uninstall.DAT", "Install.LOG") if (target / n).exists()]
+    records = [n for n in ("Uninstall.exe", "Uninstall.DAT.new", "Uninstall.DAT", "Install.LOG") if (target / n).exists()]
     key = prefix.registry(KEY, view=32) is not None
     return f"{count_files(target)} files" + "".join(", " + r for r in records) + (", key" if key else "")
 
