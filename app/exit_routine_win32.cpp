@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "install/finish_steps.h"
 #include "net/notification.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
@@ -39,6 +40,7 @@ void ProcessPendingMessages() {
     DestroyBackgroundWindow(s);
     ProcessPendingMessages();
     CloseInstallLog(); // its temporary file goes with it
+    if (!s.uninstallMode) RemoveEmptyRunFolders();
     WaitForNotificationRequest();  // no longer than its time limit
     RemoveInstallerFromFirewall();  // the entry that let the notification request out
     OleUninitialize();

@@ -30,7 +30,8 @@ bool DecideRestart() {
 }
 
 void RemoveFolderIfEmpty(const String& folder) {
-    if (!folder.IsEmpty()) dir::Remove(folder);  // a folder that holds anything stays
+    // A folder that holds anything stays.
+    if (!folder.IsEmpty() && path::IsAbsolute(folder)) dir::Remove(folder);
 }
 
 // After the finishing step the running log is gone: late failures go
@@ -77,6 +78,12 @@ void RunSummaryActions() {
 
 }  // namespace
 
+void RemoveEmptyRunFolders() {
+    RemoveFolderIfEmpty(SharedDirA());
+    RemoveFolderIfEmpty(UninstallDirA());
+    RemoveFolderIfEmpty(InstallDirA());
+}
+
 void FinishInstallation() {
     if (!RunAfterW().IsEmpty()) {
         String program;
@@ -89,9 +96,7 @@ void FinishInstallation() {
 void ExitAfterInstallation() {
     bool restart = DecideRestart();
     RunInstallationExitBatch();
-    RemoveFolderIfEmpty(SharedDirA());
-    RemoveFolderIfEmpty(UninstallDirA());
-    RemoveFolderIfEmpty(InstallDirA());
+    RemoveEmptyRunFolders();
     RestoreFileRedirection();
     if (restart) {
         Shutdown(kRestart, 0, kInstallationRestartReason);

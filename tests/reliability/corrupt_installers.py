@@ -33,9 +33,9 @@ SHORTCUT_PLACES = re.compile(r"^users/[^/]+/(desktop|start menu|appdata/roaming/
 # Cases that once failed, as (seed, number): each runs in every campaign.
 REGRESSIONS = (
     (18, 51),  # a chunk whose stream's Adler-32 disagrees installed a renamed file
+    (18, 4001),  # a report after the folders were made left an empty shared folder behind
+    (18, 4794),  # a file renamed under fresh checksums is a sound package (a campaign fault)
 )
-# The shared folder (Common Files\<product>) is made with the target folder,
-# before the data area is verified.
 # Wine's own bookkeeping of a run (the Windows folder is watched too).
 WINE_NOISE = re.compile(r"^users/[^/]+/(temp|appdata/local/temp)/?$"
                         r"|^windows/(temp/?|win\.ini|system\.ini)$", re.I)
@@ -51,7 +51,14 @@ def report_code(message):
     return None
 
 
-def classify(run, shape, prefix, written, kind):
+def installed_contents(prefix):
+    """The contents of the files installed in the target folder, sorted."""
+    root = prefix.host_path(TARGET)
+    return sorted(p.read_bytes() for p in root.rglob("*")
+                  if p.is_file() and p.name not in ("Install.LOG", "Uninstall.DAT", "Uninstall.exe"))
+
+
+def classify(run, shape, prefix, written, kind, sound=False):
     """(outcome, failure or None) of one run."""
     if run.timed_out:
         return "hang", "no end within the time bound"
@@ -62,9 +69,7 @@ def classify(run, shape, prefix, written, kind):
     if crashed:
         return "crash", f"crash report {crashed[0][:80]!r}"
     installed = prefix.exists(TARGET + "\\Install.LOG")
-    shared = re.compile(r"^program files( \(x86\))?/common files/" + re.escape(shape.product.lower()) + "/?$")
-    outside = [p for p in written if not WINE_NOISE.match(p) and not shared.match(p.lower())
-               and not (installed and SHORTCUT_PLACES.match(p))]
+    outside = [p for p in written if not WINE_NOISE.match(p) and not (installed and SHORTCUT_PLACES.match(p))]
     if outside:
         return "wrote outside", f"wrote {outside[:5]}"
     if len(messages) == 1 and report_code(messages[0]) is not None:
@@ -75,6 +80,11 @@ def classify(run, shape, prefix, written, kind):
         for rel, data in shape.files.items():
             path = TARGET + "\\" + rel.replace("/", "\\")
             if not prefix.exists(path) or prefix.read_file(path) != data:
+                # A record field changed under fresh checksums (a file's name,
+                # say) is a sound package of other files: every content must
+                # still arrive whole, whatever its name.
+                if sound and sorted(shape.files.values()) == installed_contents(prefix):
+                    return "installed (sound package)", None
                 return "wrong install", f"{rel} missing or wrong"
         return "installed", None
     # A settings value changed under a fresh checksum is a sound package of
@@ -108,7 +118,7 @@ def run_case(worker, case, shape, work, timeout, rerun=False):
         return "not loadable", None if ok else "the loader refused an image whose headers are intact", 0.0
     seconds = time.monotonic() - start
     written = changes(before, snapshot(drive_c, skip))
-    outcome, failure = classify(run, shape, prefix, written, case.kind)
+    outcome, failure = classify(run, shape, prefix, written, case.kind, "checksums refreshed" in case.label)
     if failure:
         failure += "\n" + run.dump()[-3000:]
     # A case that installed or failed leaves state behind: the next one gets a new prefix.
