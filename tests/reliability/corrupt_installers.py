@@ -35,6 +35,7 @@ REGRESSIONS = (
     (18, 51),  # a chunk whose stream's Adler-32 disagrees installed a renamed file
     (18, 4001),  # a report after the folders were made left an empty shared folder behind
     (18, 4794),  # a file renamed under fresh checksums is a sound package (a campaign fault)
+    (18, 6054),  # so is a file that became a shared file (a campaign fault)
 )
 # Wine's own bookkeeping of a run (the Windows folder is watched too).
 WINE_NOISE = re.compile(r"^users/[^/]+/(temp|appdata/local/temp)/?$"
@@ -51,11 +52,21 @@ def report_code(message):
     return None
 
 
-def installed_contents(prefix):
-    """The contents of the files installed in the target folder, sorted."""
-    root = prefix.host_path(TARGET)
-    return sorted(p.read_bytes() for p in root.rglob("*")
-                  if p.is_file() and p.name not in ("Install.LOG", "Uninstall.DAT", "Uninstall.exe"))
+def shared_folder(shape):
+    """Drive-relative paths (lower case) in the product's shared folder."""
+    return re.compile(r"^program files( \(x86\))?/common files/" + re.escape(shape.product.lower()) + "(/|$)")
+
+
+def installed_contents(prefix, shape):
+    """The contents of the files installed in the target and shared folders, sorted."""
+    drive_c = prefix.path / "drive_c"
+    shared = shared_folder(shape)
+    found = [p for p in prefix.host_path(TARGET).rglob("*")
+             if p.is_file() and p.name not in ("Install.LOG", "Uninstall.DAT", "Uninstall.exe")]
+    for common in ("Program Files/Common Files", "Program Files (x86)/Common Files"):
+        found += [p for p in (drive_c / common).rglob("*")
+                  if p.is_file() and shared.match(p.relative_to(drive_c).as_posix().lower())]
+    return sorted(p.read_bytes() for p in found)
 
 
 def classify(run, shape, prefix, written, kind, sound=False):
@@ -69,7 +80,11 @@ def classify(run, shape, prefix, written, kind, sound=False):
     if crashed:
         return "crash", f"crash report {crashed[0][:80]!r}"
     installed = prefix.exists(TARGET + "\\Install.LOG")
-    outside = [p for p in written if not WINE_NOISE.match(p) and not (installed and SHORTCUT_PLACES.match(p))]
+    # A sound package may put a file in its shared folder (a record's kind
+    # changed under fresh checksums).
+    shared = shared_folder(shape) if sound and installed else None
+    outside = [p for p in written if not WINE_NOISE.match(p) and not (installed and SHORTCUT_PLACES.match(p))
+               and not (shared and shared.match(p.lower()))]
     if outside:
         return "wrote outside", f"wrote {outside[:5]}"
     if len(messages) == 1 and report_code(messages[0]) is not None:
@@ -80,10 +95,10 @@ def classify(run, shape, prefix, written, kind, sound=False):
         for rel, data in shape.files.items():
             path = TARGET + "\\" + rel.replace("/", "\\")
             if not prefix.exists(path) or prefix.read_file(path) != data:
-                # A record field changed under fresh checksums (a file's name,
-                # say) is a sound package of other files: every content must
-                # still arrive whole, whatever its name.
-                if sound and sorted(shape.files.values()) == installed_contents(prefix):
+                # A record field changed under fresh checksums (a file's name
+                # or kind, say) is a sound package of other files: every content
+                # must still arrive whole, whatever its name and folder.
+                if sound and sorted(shape.files.values()) == installed_contents(prefix, shape):
                     return "installed (sound package)", None
                 return "wrong install", f"{rel} missing or wrong"
         return "installed", None
