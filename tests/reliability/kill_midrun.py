@@ -52,8 +52,27 @@ def exists(win_path):
     return lambda prefix, target: prefix.exists(win_path)
 
 
+# The payload's sizes by relative path, set when the product is built.
+SIZES = {}
+
+
+def partly_written(prefix, target):
+    """A payload file that has begun but is not whole yet."""
+    for folder, _, files in os.walk(target):
+        for name in files:
+            path = Path(folder) / name
+            expected = SIZES.get(path.relative_to(target).as_posix())
+            try:
+                if expected and path.stat().st_size < expected:
+                    return True
+            except OSError:
+                pass
+    return False
+
+
 INSTALL_POINTS = [
-    ("folder made", exists(TARGET + "\\")),
+    # The folder itself is there before the run: it holds the user's own file.
+    ("a large file half written", partly_written),
     ("pre-install batch", exists(marker("pre"))),
     ("after 1 file", files_at_least(2)),
     ("after 30 files", files_at_least(31)),
@@ -78,11 +97,14 @@ class Product:
         payload = work / "payload"
         # Larger files, so that the file step lasts long enough to be cut.
         self.files = installs.make_tree(payload, FILES, seed=18, depth=3)
+        # One of them large enough to be written in many pieces, so that the
+        # watch sees it half written.
         for i, rel in enumerate(sorted(self.files)):
             if i % 10 == 0:
-                data = self.files[rel] + os.urandom(200_000)
+                data = self.files[rel] + os.urandom(16_000_000 if i == 150 else 200_000)
                 (payload / rel).write_bytes(data)
                 self.files[rel] = data
+        SIZES.update({rel: len(data) for rel, data in self.files.items()})
         manifest = manifests.write_manifest(
             work / "killed.toml", payload, product=PRODUCT, default_dir=TARGET,
             sections={"batches": {"pre_install": batch("pre"), "post_install": batch("post"),
