@@ -121,6 +121,7 @@ def run_case(worker, case, shape, work, timeout, rerun=False):
     drive_c = prefix.path / "drive_c"
     skip = {"target", "downloads"}
     before = snapshot(drive_c, skip)
+    first_in_prefix = prefix.runs == 0
     start = time.monotonic()
     try:
         run = prefix.run(INSTALLER, f'/a /d:"{TARGET}"', timeout=timeout, grace=5)
@@ -146,7 +147,8 @@ def run_case(worker, case, shape, work, timeout, rerun=False):
     if outcome == "other" and not rerun and run.exit_code == 1 and not run.windows():
         again = run_case(worker, case, shape, work, timeout, rerun=True)
         if not again[1]:
-            print(f"  {case.label}: no window, passed when run again ({again[0]})", flush=True)
+            where = "the first run of a new prefix" if first_in_prefix else "a prefix in use"
+            print(f"  {case.label}: no window ({where}), passed when run again ({again[0]})", flush=True)
             return "no window, passed again", None, seconds
         return again
     return outcome, failure, seconds

@@ -362,6 +362,11 @@ class Prefix:
 
     # running
 
+    @property
+    def runs(self):
+        """How many programs run() has started in this prefix."""
+        return self._runs
+
     def run(self, exe, args="", plan=(), timeout=60, grace=10, cwd=None, shots=None, desktop=None):
         """Runs exe (a host path or a Windows path) with args (a raw command
         line tail, kept exactly, or a list that is quoted the Windows way)
