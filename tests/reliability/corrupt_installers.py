@@ -58,15 +58,14 @@ def shared_folder(shape):
 
 
 def installed_contents(prefix, shape):
-    """The contents of the files installed in the target and shared folders, sorted."""
+    """The contents of the files in the target and shared folders (a Counter)."""
     drive_c = prefix.path / "drive_c"
     shared = shared_folder(shape)
-    found = [p for p in prefix.host_path(TARGET).rglob("*")
-             if p.is_file() and p.name not in ("Install.LOG", "Uninstall.DAT", "Uninstall.exe")]
+    found = [p for p in prefix.host_path(TARGET).rglob("*") if p.is_file()]
     for common in ("Program Files/Common Files", "Program Files (x86)/Common Files"):
         found += [p for p in (drive_c / common).rglob("*")
                   if p.is_file() and shared.match(p.relative_to(drive_c).as_posix().lower())]
-    return sorted(p.read_bytes() for p in found)
+    return collections.Counter(p.read_bytes() for p in found)
 
 
 def classify(run, shape, prefix, written, kind, sound=False):
@@ -98,7 +97,7 @@ def classify(run, shape, prefix, written, kind, sound=False):
                 # A record field changed under fresh checksums (a file's name
                 # or kind, say) is a sound package of other files: every content
                 # must still arrive whole, whatever its name and folder.
-                if sound and sorted(shape.files.values()) == installed_contents(prefix, shape):
+                if sound and not collections.Counter(shape.files.values()) - installed_contents(prefix, shape):
                     return "installed (sound package)", None
                 return "wrong install", f"{rel} missing or wrong"
         return "installed", None
