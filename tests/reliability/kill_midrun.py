@@ -192,7 +192,8 @@ def put_user_file(prefix):
 def state(prefix):
     """What a killed run left: its files and records."""
     target = prefix.host_path(TARGET)
-    records = [n for n in ("Uninstall.exe", "Uninstall.DAT.new", "Uninstall.DAT", "Install.LOG") if (target / n).exists()]
+    names = ("Uninstall.exe", "Uninstall.DAT.new", "Uninstall.DAT", "Install.LOG")
+    records = [n for n in names if (target / n).exists()]
     key = prefix.registry(KEY, view=32) is not None
     return f"{count_files(target)} files" + "".join(", " + r for r in records) + (", key" if key else "")
 

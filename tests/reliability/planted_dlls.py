@@ -10,9 +10,8 @@ from System32), as Windows does for a DLL found first in the search order.
 No mark may appear during an automatic and an interactive installation, an
 automatic and an interactive uninstallation and the crash dialog (the crash
 probe, which runs the installer's crash handler, faulting beside the planted
-DLLs); a program that loads DLLs with
-the ordinary search order must leave marks (the campaign can fail). Prints
-the figures; exits 1 on a mark.
+DLLs); a program that loads DLLs with the ordinary search order must leave
+marks (the campaign can fail). Prints the figures; exits 1 on a mark.
 
     python3 planted_dlls.py
 """
