@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         String window;
         for (int i = 1; i < lines.Count(); ++i) window.Append(lines[i]);
         bool matched = PatternMatches(lines[0], window.CStr());
-        if (lines[0].Len() > 0 && lines[0].CStr()[0] != '*') Check(matched == (strcmp(lines[0].CStr(), window.CStr()) == 0));
+        bool exact = lines[0].Len() > 0 && lines[0].CStr()[0] != '*';
+        if (exact) Check(matched == (strcmp(lines[0].CStr(), window.CStr()) == 0));
     }
     return 0;
 }
