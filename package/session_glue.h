@@ -15,7 +15,6 @@ HWND GlueOwnerWindow();
 Vector<pkg::FileDeletion>& GlueSessionDeletions();
 // ProductFlags 0x4000 (installing) or 0x0000200000000000 (uninstalling).
 void GlueSetRestartFlag(bool installing);
-void GluePumpMessages();
 
 // --- For the installation log --------------------------------------------------
 uint64_t GlueProductFlags();

@@ -21,14 +21,6 @@ void GlueSetRestartFlag(bool installing) {
     Session().installer.settings.productFlags |= installing ? pkg::kFlagRestartRequired : pkg::kFlagRestartAfterUninstall;
 }
 
-void GluePumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 const FolderVariables& GlueFolderVariables() {
     static FolderVariables variables;
     variables = SessionFolderVariables();
