@@ -94,7 +94,9 @@ void* ReallocQuiet(void* block, size_t size) {
 }
 
 void Free(void* block) {
-    free(block);
+    // Empty strings and containers free nothing; skipping the call saves a
+    // trip through the C runtime and the heap for each of them.
+    if (block) free(block);
 }
 
 bool AskLowMemoryHandlers() {
