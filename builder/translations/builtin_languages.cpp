@@ -8,7 +8,10 @@ const BuiltinLanguage kEnglish = {"English", "en-US", "English", kDefaultStrings
 
 const std::vector<const BuiltinLanguage*>& BuiltinLanguages() {
   static const std::vector<const BuiltinLanguage*> all = {
-      &kEnglish, &kGerman};
+      &kEnglish, &kGerman, &kFrench, &kSpanish, &kItalian, &kPortugueseBrazil, &kPortuguesePortugal,
+      &kDutch, &kPolish, &kCzech, &kHungarian, &kRomanian, &kSwedish, &kDanish, &kNorwegian, &kFinnish,
+      &kTurkish, &kGreek, &kRussian, &kUkrainian, &kJapanese, &kKorean, &kChineseSimplified,
+      &kChineseTraditional, &kIndonesian, &kVietnamese};
   return all;
 }
 
