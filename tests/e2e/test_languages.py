@@ -2,7 +2,6 @@
 language's page texts on the language page, switched live, and the user's
 language preselected under a prefix running in that locale."""
 
-import json
 import subprocess
 import tempfile
 import unittest
@@ -29,12 +28,6 @@ PRESELECTED = (
 )
 
 
-def builtin_names():
-    out = subprocess.run([str(manifests.builder()), "languages"], stdout=subprocess.PIPE, check=True,
-                         timeout=60).stdout.decode("utf-8")
-    return [line.split("\t")[0] for line in out.splitlines() if line]
-
-
 def build_all_languages(work, names):
     """An installer listing every built-in language and giving no text:
     returns (path, {language: {number: text}}) as the package holds them."""
@@ -44,20 +37,14 @@ def build_all_languages(work, names):
     manifest = manifests.write_manifest(work / "all.toml", payload, product="Poly", default_dir="C:\\Poly",
                                         sections={"install": {"automatic": "off"},
                                                   "pages": {"language_layout": "plain"},
-                                                  "strings": {"languages": names}})
+                                                  "strings": {"languages": names}}, log_strings=False)
     exe = work / "all.exe"
     built = subprocess.run([str(manifests.builder()), "build", str(manifest), "-o", str(exe)],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
     log = built.stdout.decode("utf-8", errors="replace")
     if built.returncode != 0 or "warning" in log:
         raise AssertionError(f"the build fell back or failed:\n{log}")
-    inspected = json.loads(subprocess.run([str(manifests.builder()), "inspect", str(exe), "--json"],
-                                          stdout=subprocess.PIPE, check=True, timeout=120).stdout)
-    tables = {name: {} for name in inspected["languages"]}
-    for entry in inspected["strings"]:
-        for name, text in zip(inspected["languages"], entry["texts"]):
-            tables[name][str(entry["number"])] = text
-    return exe, tables
+    return exe, manifests.string_tables(exe)
 
 
 class BuiltinLanguages(unittest.TestCase):
@@ -65,7 +52,7 @@ class BuiltinLanguages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
-        cls.names = builtin_names()
+        cls.names = manifests.builtin_languages()
         cls.exe, cls.tables = build_all_languages(Path(cls.tmp.name), cls.names)
 
     @classmethod
