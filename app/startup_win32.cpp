@@ -82,7 +82,7 @@ bool UninstallProduct(InstallSession& s) { return RunUninstall(s.uninstallName);
 void FinishUninstallation(InstallSession& s) {
     if (!UninstallNotificationAddress().IsEmpty()) AllowInstallerThroughFirewall();
     StartUninstallNotification();
-    StartSelfRemoval();
+    StartSelfRemoval(RegisteredUninstallerW());
 }
 
 [[noreturn]] void RunUninstallMode(InstallSession& s) {

@@ -42,6 +42,9 @@ enum UninstallStrings {
     kRestartQuestion = 74,
 };
 
+// Read before the key goes, for the self-removal after it.
+String gRegisteredUninstallerW;
+
 InstallSession& S() { return Session(); }
 pkg::PackageSettings& Settings() { return Session().installer.settings; }
 String Text(int id) { return Settings().strings.Get(id, 0); }
@@ -131,6 +134,7 @@ void RestoreSession(RegistryKey& key) {
     SetBothPaths(S().UninstallDirA, S().UninstallDirW, path::JoinW(S().InstallDirW, subW));
     s.shortcutMode = (uint32_t)key.ReadInt(L"ShortcutMode", 0);
     s.notifyUninstall = ReadAnsi(key, "NotifyURL");
+    gRegisteredUninstallerW = UninstallerOfCommandW(key.ReadString(L"UninstallString"));
     s.strings.SetProduct(S().ProductNameW, S().ProductNameA);
     LoadUninstallIcons();
     // The installation's background window, from the values above.
@@ -224,6 +228,8 @@ bool ReportResult() {
 }
 
 }  // namespace
+
+const String& RegisteredUninstallerW() { return gRegisteredUninstallerW; }
 
 bool RunUninstall(const String& name) {
     RegistryKey key;

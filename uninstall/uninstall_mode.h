@@ -11,3 +11,7 @@
 // FailureSummary is empty at the end); false after a refusal or a failure.
 // A No to the confirmation ends the process (exit code 1).
 bool RunUninstall(const String& name);
+
+// The program of the key's "UninstallString" as RunUninstall read it (empty
+// before, or when the key held none): what the self-removal deletes.
+const String& RegisteredUninstallerW();

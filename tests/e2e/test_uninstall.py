@@ -233,6 +233,20 @@ class UninstallTest(unittest.TestCase):
                 self.assertTrue(prefix.exists("C:\\after.txt"))
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
 
+    def test_uninstall_from_the_downloaded_installer(self):
+        # /u: given to the installer the user downloaded: the product goes with
+        # its registered uninstaller and uninstall folder; the download stays.
+        downloaded = "C:\\installers\\setup.exe"
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                self.install(prefix)
+                run = prefix.run(downloaded, f'/a /u:"{PRODUCT}"', timeout=90, grace=30)
+                self.assertEqual(run.exit_code, 0, run.dump())
+                self.assertEqual(prefix.read_file(downloaded), self.installer.read_bytes())
+                self.assertIsNone(prefix.registry(KEY, view=VIEW))
+                self.assertFalse(prefix.exists(UNINSTALLER), "the registered uninstaller stayed")
+                self.assertFalse(prefix.exists(INSTALL_DIR), prefix.listdir(INSTALL_DIR))
+
     def test_folder_names_reach_the_batch_intact(self):
         odd = "C:\\Tom & Jerry %TEMP% ^x"
         with Prefix("win64") as prefix:
