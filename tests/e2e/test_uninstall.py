@@ -245,7 +245,7 @@ class UninstallTest(unittest.TestCase):
                 self.assertEqual(prefix.read_file(downloaded), self.installer.read_bytes())
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
                 self.assertFalse(prefix.exists(UNINSTALLER), "the registered uninstaller stayed")
-                self.assertFalse(prefix.exists(INSTALL_DIR), prefix.listdir(INSTALL_DIR))
+                self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
 
     def test_folder_names_reach_the_batch_intact(self):
         odd = "C:\\Tom & Jerry %TEMP% ^x"
