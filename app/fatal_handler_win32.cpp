@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "app/exit_routine.h"
+#include "app/unshown_report.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
 
@@ -17,7 +18,7 @@ String ErrorCaption() {
 
 [[noreturn]] void ShowAndExit(const wchar_t* text) {
     String caption = ErrorCaption();
-    MessageBoxW(nullptr, text, caption.WStr(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    ShowOrRecordReport(text, caption.WStr(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     ExitInstaller(1);
 }
 

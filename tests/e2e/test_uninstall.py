@@ -293,6 +293,41 @@ class UninstallTest(unittest.TestCase):
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
                 self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
 
+    def test_no_desktop(self):
+        # A session that can make no window (Wine's desktop started without a
+        # display, as a service session has none): automatic mode removes the
+        # product without its windows and says so in the log; interactive
+        # mode, which needs them, ends with the code of an error.
+        manifest = manifests.write_manifest(
+            self.work / "windowed.toml", self.work / "payload", product=PRODUCT, version="3.1",
+            default_dir=INSTALL_DIR, uninstall_subfolder="uninstall", progress_window=True,
+            flags={"no_background_window": False})
+        installer = manifests.build(manifest, self.work / "windowed.exe")
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                prefix.shutdown()
+                with_display = prefix.env
+                prefix.env = {k: v for k, v in with_display.items() if k != "DISPLAY"}
+                try:
+                    run = self.uninstall(prefix, quiet=False)
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                    self.assertTrue(prefix.exists(next(self.installed_paths())))
+                    run = self.uninstall(prefix)
+                    self.assertEqual(run.exit_code, 0, run.dump())
+                    log = self.uninstall_log(prefix)
+                finally:
+                    prefix.shutdown()
+                    prefix.env = with_display
+                self.assertIn("The background window could not be created", log)
+                self.assertIn("The progress window could not be created", log)
+                self.assertIn("Exit code: 0\r\n", log)
+                for path in self.installed_paths():
+                    self.assertFalse(prefix.exists(path), path)
+                self.assertIsNone(prefix.registry(KEY, view=VIEW))
+                self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
+
     def test_folder_names_reach_the_batch_intact(self):
         odd = "C:\\Tom & Jerry %TEMP% ^x"
         with Prefix("win64") as prefix:
