@@ -31,8 +31,9 @@ void RecordReport(const wchar_t* text, const wchar_t* caption) {
 int ShowOrRecordReport(const wchar_t* text, const wchar_t* caption, unsigned flags) {
     for (int attempt = 0; attempt < kShowTries; ++attempt) {
         if (attempt) Sleep(kRetryMs);
+        // 0 on Windows, the dialog's -1 under Wine, when no box could be made.
         int answer = MessageBoxW(nullptr, text, caption, flags);
-        if (answer != 0) return answer;
+        if (answer > 0) return answer;
     }
     RecordReport(text, caption);
     return 0;
