@@ -75,7 +75,7 @@ def unshown_report(prefix, written):
     user's Temp folder instead), without its caption line; None when none."""
     for rel in written:
         if UNSHOWN.match(rel):
-            text = (prefix.path / "drive_c" / rel).read_text(encoding="utf-8", errors="replace")
+            text = (prefix.path / "drive_c" / rel).read_bytes().decode("utf-8", errors="replace")
             return text.partition("\r\n\r\n")[2].rstrip("\r\n")
     return None
 
