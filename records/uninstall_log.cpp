@@ -9,6 +9,7 @@
 namespace {
 
 String gNotes;
+constexpr int kMaxNameLength = 200;
 
 bool IsFileNameCharacter(wchar16 c) {
     if (c < 0x20) return false;
@@ -35,6 +36,8 @@ String UninstallLogPathW(const String& uninstallNameA) {
     uninstallNameA.ToWide(name);
     for (int i = 0; i < name.WLen(); ++i)
         if (!IsFileNameCharacter(name.WStr()[i])) name.WData()[i] = '_';
+    // A file name holds 255 characters; the longest names are cut, not lost.
+    if (name.WLen() > kMaxNameLength) name.SetLenW(kMaxNameLength);
     name.AppendW(WSTR(" Uninstall.LOG"));
     return path::JoinW(FolderPath(SpecialFolder::Temp), name);
 }
