@@ -11,7 +11,7 @@
 
 struct UninstallLogReport {
     String productName;  // narrow: the product's display name, else the /u: name
-    String installDir;   // narrow path; empty before the key was read
+    String installDir;   // ANSI; empty before the key was read
     int exitCode = 0;
     String outcome;      // one line: complete, incomplete, refused, not installed
     String failures;     // narrow: the FailureSummary or the refusal's message

@@ -316,7 +316,7 @@ const char* OutcomeLine(UninstallResult result) {
 void WriteLog(const String& name, UninstallResult result) {
     UninstallLogReport report;
     report.productName = S().ProductNameA.IsEmpty() ? name : S().ProductNameA;
-    report.installDir = S().InstallDirA;
+    S().InstallDirW.ToNarrow(report.installDir);  // plain ANSI, not the narrow path form
     report.exitCode = UninstallExitCode(result);
     report.outcome = String(OutcomeLine(result));
     if (result == UninstallResult::kIncomplete) report.failures = FailureSummary();

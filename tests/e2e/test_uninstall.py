@@ -229,6 +229,7 @@ class UninstallTest(unittest.TestCase):
                     self.assertIsNotNone(self.key_value(prefix, "UninstallBatch2"))
                     log = self.uninstall_log(prefix)
                     self.assertIn(f"Uninstallation log for: {PRODUCT}\r\n", log)
+                    self.assertIn(f"Install location: {INSTALL_DIR}\r\n", log)
                     self.assertIn("Exit code: 2\r\n", log)
                     self.assertIn(f"*** FAILURE SUMMARY ***\r\n{FILE_DELETE_PREFIX} {held}\r\n", log)
                     # Automatic mode shows nothing and tells the same by its code and log.
