@@ -54,9 +54,29 @@ void MarkAttributes(const String& path, int attributes) {
     if (attributes != -1) file::ChangeAttributes(path, uint32_t(attributes), kInstalledAttributeMask);
 }
 
-// The one report of a file that could not be written.
+void ClearBlockingAttributes(const String& path) {
+    if (HasProductFlag(pkg::kFlagClearBlockingAttributes)) {
+        file::ChangeAttributes(path, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    }
+}
+
+// The complete staged file over the destination; it is not there to write
+// again, so the move itself is what is retried.
+bool MoveStagedIntoPlace(const String& staged, const String& path, DWORD* error) {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (file::Replace(staged, path)) return true;
+        *error = GetLastError();
+        if (attempt == 1) ClearBlockingAttributes(path);
+        if (attempt < kAttempts) Sleep(kRetryPauseMs);
+    }
+    return false;
+}
+
+// The one report of a file that could not be written. stagedW, when not
+// empty, is the complete new content beside the destination, which can still
+// replace it at the next restart.
 bool ReportFinalFailure(const String& path, ContentSource& content, const FileDateTime& stamp, bool existed,
-                        DWORD error, bool* scheduled) {
+                        DWORD error, bool* scheduled, const String& stagedW = String()) {
     String message;
     message.AppendList("\r\n", LanguageStringAnsi(31).CStr(), " ", path.CStr(), "\r\n", nullptr);
     char drive = path::DriveLetter(path, 0);
@@ -68,7 +88,15 @@ bool ReportFinalFailure(const String& path, ContentSource& content, const FileDa
     String errorText = ErrorTextA(error);
     if (!errorText.IsEmpty()) message.AppendList(errorText.CStr(), "\r\n\r\n", nullptr);
     bool replaceAllowed = existed || HasProductFlag(pkg::kFlagReplaceNewFilesAtRestart);
-    if (replaceAllowed && error != ERROR_INVALID_NAME && content.CanWrite()) {
+    if (!stagedW.IsEmpty()) {
+        if (replaceAllowed && ScheduleStagedReplacement(path, stagedW, message)) {
+            *scheduled = true;
+            ProductFlags() |= pkg::kFlagRestartRequired;
+            AppendLog(message);
+            return false;
+        }
+        file::DeleteW(stagedW, kDeleteMissingOk);
+    } else if (replaceAllowed && error != ERROR_INVALID_NAME && content.CanWrite()) {
         if (ScheduleReplacement(path, content, stamp, message)) {
             *scheduled = true;
             ProductFlags() |= pkg::kFlagRestartRequired;
@@ -80,11 +108,46 @@ bool ReportFinalFailure(const String& path, ContentSource& content, const FileDa
     return false;
 }
 
+// A streamed record's checksum holds only once its last byte is out: written
+// over the destination, a damaged one would leave neither the file that was
+// there nor the new one. It goes into a file beside the destination, which
+// takes its place only when complete (and read back, when asked).
+bool WriteStaged(const String& path, ContentSource& content, const FileDateTime& stamp, int attributes,
+                 bool existed, bool* scheduled) {
+    bool verify = HasProductFlag(pkg::kFlagVerifyWrittenFiles);
+    DWORD error = 0;
+    for (int attempt = 1; attempt <= kAttempts && content.CanWrite(); ++attempt) {
+        String stagedW = file::TempNameW(path::FolderW(path::NarrowToWide(path)), String(), kTempNameOnlyInFolder);
+        if (stagedW.IsEmpty()) {
+            error = GetLastError();
+            if (attempt == 1 && (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)) dir::CreateForFile(path);
+            if (attempt < kAttempts) Sleep(kRetryPauseMs);
+            continue;
+        }
+        String staged = path::WideToNarrow(stagedW);
+        if (!WriteOnce(staged, content, stamp, &error)) {
+            file::DeleteW(stagedW, kDeleteMissingOk);
+            break;  // consumed: nothing left to write again
+        }
+        if (verify && !content.Matches(staged)) {
+            file::DeleteW(stagedW, kDeleteMissingOk);
+            AppendFailure(path);
+            return false;
+        }
+        if (!MoveStagedIntoPlace(staged, path, &error))
+            return ReportFinalFailure(path, content, stamp, existed, error, scheduled, stagedW);
+        MarkAttributes(path, attributes);
+        return true;
+    }
+    return ReportFinalFailure(path, content, stamp, existed, error, scheduled);
+}
+
 }  // namespace
 
 bool WriteFileContent(const String& path, ContentSource& content, const FileDateTime& stamp, int attributes,
                       bool existed, bool* scheduled) {
     *scheduled = false;
+    if (content.SinglePass()) return WriteStaged(path, content, stamp, attributes, existed, scheduled);
     bool verify = HasProductFlag(pkg::kFlagVerifyWrittenFiles);
     DWORD error = 0;
     for (int attempt = 1; attempt <= kAttempts && content.CanWrite(); ++attempt) {
@@ -101,9 +164,7 @@ bool WriteFileContent(const String& path, ContentSource& content, const FileDate
         }
         if (attempt == 1) {
             if (error == ERROR_PATH_NOT_FOUND) dir::CreateForFile(path);
-            if (HasProductFlag(pkg::kFlagClearBlockingAttributes)) {
-                file::ChangeAttributes(path, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-            }
+            ClearBlockingAttributes(path);
         }
         if (attempt < kAttempts && content.CanWrite()) Sleep(kRetryPauseMs);
     }

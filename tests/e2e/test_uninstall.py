@@ -103,7 +103,8 @@ class UninstallTest(unittest.TestCase):
                       "strings": {"58": FILE_DELETE_PREFIX},
                       "batches": {"uninstall1": "echo before> C:\\before.txt",
                                   "uninstall2": "echo after> C:\\after.txt"},
-                      "flags": {"uninstall_batch1_hidden": True, "uninstall_batch2_hidden": True}})
+                      "flags": {"uninstall_batch1_hidden": True, "uninstall_batch2_hidden": True,
+                                "reboot_marker": True}})
         cls.installer = manifests.build(manifest, cls.work / "setup.exe")
 
     def install(self, prefix):
@@ -136,6 +137,7 @@ class UninstallTest(unittest.TestCase):
             with self.subTest(arch=arch), Prefix(arch) as prefix:
                 self.install(prefix)
                 self.assertEqual(self.key_value(prefix, "DisplayIcon"), UNINSTALL_DIR + "\\product.ico")
+                self.assertTrue(prefix.exists(INSTALL_DIR + "\\reboot.dat"))
                 prefix.host_path(user_folder + "\\notes.txt").write_bytes(b"mine")
                 temp_before = self.private_temp_folders(prefix)
 
