@@ -87,6 +87,12 @@ def split_command(command):
     return command[1:end], command[end + 1:].strip()
 
 
+# Another product's value, and a translated string that names it in the form
+# of a section the uninstaller deletes values from.
+OTHER_KEY = "HKLM\\Software\\Other Vendor"
+STEERING_STRING = "Uninstall stopped.\r\n[Registry]\r\n\\" + OTHER_KEY + "\\Setting"
+
+
 class UninstallTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -100,7 +106,7 @@ class UninstallTest(unittest.TestCase):
             uninstall_subfolder="uninstall",
             sections={"uninstall": {"icon": str(cls.work / "uninstall.ico")},
                       "product": {"icon": str(cls.work / "product.ico")},
-                      "strings": {"58": FILE_DELETE_PREFIX},
+                      "strings": {"58": FILE_DELETE_PREFIX, "101": STEERING_STRING},
                       "batches": {"uninstall1": "echo before> C:\\before.txt",
                                   "uninstall2": "echo after> C:\\after.txt"},
                       "flags": {"uninstall_batch1_hidden": True, "uninstall_batch2_hidden": True,
@@ -139,6 +145,7 @@ class UninstallTest(unittest.TestCase):
                 self.assertEqual(self.key_value(prefix, "DisplayIcon"), UNINSTALL_DIR + "\\product.ico")
                 self.assertTrue(prefix.exists(INSTALL_DIR + "\\reboot.dat"))
                 prefix.host_path(user_folder + "\\notes.txt").write_bytes(b"mine")
+                prefix.reg_add(OTHER_KEY, "Setting", "theirs", view=VIEW)
                 temp_before = self.private_temp_folders(prefix)
 
                 run = self.uninstall(prefix)
@@ -149,6 +156,7 @@ class UninstallTest(unittest.TestCase):
                 for path in self.installed_paths():
                     self.assertFalse(prefix.exists(path), path)
                 self.assertIsNone(prefix.registry(KEY, view=VIEW), "the uninstall key stayed")
+                self.assertEqual(prefix.reg_value(OTHER_KEY, "Setting", view=VIEW)[1], "theirs")
                 # The self-removal batch has run once the uninstaller ended.
                 self.assertFalse(prefix.exists(UNINSTALL_DIR), prefix.listdir(INSTALL_DIR))
                 self.assertEqual(prefix.listdir(INSTALL_DIR), [user_folder.rsplit("\\", 1)[1]])
