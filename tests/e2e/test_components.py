@@ -233,6 +233,29 @@ class ComponentsTest(unittest.TestCase):
         self.assertNotEqual(gone["port 47001 17"], "00000000")
         self.assertEqual(gone["port 47002 6"], "00000000")
 
+    def test_reinstalls_hold_one_count(self):
+        """Installed twice, then as a version that no longer ships the type
+        library: one count each, and the one removal takes both away."""
+        later = Product(self.second.name, [{"source": str(windows_build() / "components" / "com_server.dll"),
+                                            "kind": "com"}])
+        (self.work / "later").mkdir(exist_ok=True)
+        later.build(self.work / "later")
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                for product in (self.second, self.second, later):
+                    product.install(self, prefix)
+                    self.assertEqual(shared_count(prefix, COM_SERVER), 1)
+                    self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 1)
+                listed = prefix.reg_value(UNINSTALL_ROOT + later.name, "SharedFiles", view=VIEW)[1]
+                self.assertIn(TYPE_LIBRARY, listed)
+                later.uninstall(self, prefix)
+                self.assertEqual(shared_count(prefix, COM_SERVER), 0)
+                self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 0)
+                self.assertFalse(prefix.exists(on_disk(prefix, COM_SERVER)))
+                self.assertFalse(prefix.exists(on_disk(prefix, TYPE_LIBRARY)))
+                self.assertIsNone(prefix.registry(CLASS_KEY, view=VIEW))
+                self.assertIsNone(prefix.registry(TYPELIB_KEY, view=VIEW))
+
     def test_no_shared_counts_without_their_key(self):
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
