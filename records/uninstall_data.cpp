@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/file_ops.h"
 #include "records/removal_list.h"
+#include "records/uninstall_data_merge.h"
 #include "package/session.h"
 #include "records/install_log.h"
 
@@ -68,7 +69,15 @@ UninstallDataContent UninstallDataToWrite() {
 }
 
 bool WriteUninstallData() {
-    String bytes = FormatUninstallData(UninstallDataToWrite());
+    UninstallDataContent content = UninstallDataToWrite();
+    // Only an earlier installation of this product, found in this folder,
+    // hands its records on: another product's file is no list of ours.
+    const InstallSession& session = Session();
+    UninstallDataContent earlier;
+    bool overEarlier = !session.uninstallMode && session.previousDirExists;
+    if (overEarlier && LoadUninstallDataFile(UninstallDataPath(), earlier) == 0)
+        MergeEarlierInstallation(content, earlier);
+    String bytes = FormatUninstallData(content);
     // Written beside the old file and renamed over it: a full disk or a kill
     // halfway leaves the old list, which still removes the product, instead
     // of a truncated one that forgets what is left.
@@ -84,16 +93,20 @@ bool WriteUninstallData() {
     return false;
 }
 
-int ReadUninstallData(const String& path) {
+int LoadUninstallDataFile(const String& path, UninstallDataContent& content) {
     File file;
     int error = file.Open(path, kOpenExisting | kOpenNoWrite | kOpenShareRead);
     if (error != 0) return error;
     String bytes;
     if (!file.ReadAll(bytes)) return kFileReadFailed;
     file.Close();
+    ParseUninstallData(bytes, content);
+    return 0;
+}
 
+int ReadUninstallData(const String& path) {
     UninstallDataContent& records = UninstallDataRecords();
-    ParseUninstallData(bytes, records);
+    if (int error = LoadUninstallDataFile(path, records)) return error;
     pkg::PackageSettings& s = SessionSettings();
     int highest = 0;
     for (int i = 0; i < records.strings.Count(); ++i)

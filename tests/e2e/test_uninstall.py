@@ -301,6 +301,39 @@ class UninstallTest(unittest.TestCase):
             self.assertEqual(texts.get(1035), "Please wait.")
             self.assertFalse(prefix.exists(INSTALL_DIR))
 
+    def test_upgrade_then_removal_takes_what_both_versions_made(self):
+        """Version 2 no longer ships old\\old.txt nor the registry value of
+        version 1; removing version 2 takes those away too, and leaves the
+        user's own value beside them."""
+        value_key = "HKLM\\Software\\KH Upgrade Demo"
+        work = self.work / "upgrade"
+        versions = {}
+        for version, files in (("1.0", {"a.txt": b"one", "old/old.txt": b"old"}), ("2.0", {"a.txt": b"two"})):
+            payload = work / version
+            for rel, data in files.items():
+                (payload / rel).parent.mkdir(parents=True, exist_ok=True)
+                (payload / rel).write_bytes(data)
+            registry = [{"key": "\\" + value_key, "name": "Old", "data": "1"}] if version == "1.0" else []
+            manifest = manifests.write_manifest(
+                work / f"{version}.toml", payload, product=PRODUCT, version=version, default_dir=INSTALL_DIR,
+                uninstall_subfolder="uninstall", lists={"registry": registry})
+            versions[version] = manifests.build(manifest, work / f"setup-{version}.exe")
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                for version in ("1.0", "2.0"):
+                    run = installs.run_installer(prefix, installs.installer_in(prefix, versions[version]))
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(prefix.read_file(INSTALL_DIR + "\\a.txt"), b"two")
+                self.assertEqual(prefix.reg_value(value_key, "Old", view=VIEW)[1], "1")
+                prefix.reg_add(value_key, "Mine", "kept", view=VIEW)
+
+                run = self.uninstall(prefix)
+                self.assertEqual(run.exit_code, 0, run.dump())
+                self.assertFalse(prefix.exists(INSTALL_DIR))
+                self.assertIsNone(prefix.reg_value(value_key, "Old", view=VIEW))
+                self.assertEqual(prefix.reg_value(value_key, "Mine", view=VIEW)[1], "kept")
+                self.assertIsNone(prefix.registry(KEY, view=VIEW))
+
     def test_refusals(self):
         runtime = program("keelhold-setup.exe")
         broken = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Broken Product"
