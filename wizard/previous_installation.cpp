@@ -133,6 +133,7 @@ void LookUpPreviousInstallation() {
         s.OldVersionW = key.ReadString(L"DisplayVersion");
         s.OldVersionA = key.ReadString("DisplayVersion");
         s.previousSharedFilesA = key.ReadString("SharedFiles");
+        s.previousProductFontsA = key.ReadString("ProductFonts");
         s.previousStartMenuW = key.ReadString(L"ProductStartMenu");
     }
     const String& valuePath = Settings().directoryRegistryValue;
