@@ -204,12 +204,15 @@ class ComponentsTest(unittest.TestCase):
 
                 # The last user gone: unregistered and deleted.
                 self.second.uninstall(self, prefix)
-                self.assertEqual(shared_count(prefix, COM_SERVER), 0)
-                self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 0)
-                self.assertFalse(prefix.exists(on_disk(prefix, COM_SERVER)))
-                self.assertFalse(prefix.exists(on_disk(prefix, TYPE_LIBRARY)))
-                self.assertIsNone(prefix.registry(CLASS_KEY, view=VIEW))
-                self.assertIsNone(prefix.registry(TYPELIB_KEY, view=VIEW))
+                self.check_shared_components_gone(prefix)
+
+    def check_shared_components_gone(self, prefix):
+        self.assertEqual(shared_count(prefix, COM_SERVER), 0)
+        self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 0)
+        self.assertFalse(prefix.exists(on_disk(prefix, COM_SERVER)))
+        self.assertFalse(prefix.exists(on_disk(prefix, TYPE_LIBRARY)))
+        self.assertIsNone(prefix.registry(CLASS_KEY, view=VIEW))
+        self.assertIsNone(prefix.registry(TYPELIB_KEY, view=VIEW))
 
     def check_firewall(self, added, removed):
         """The probe's view after the installation and after the removal."""
@@ -256,12 +259,7 @@ class ComponentsTest(unittest.TestCase):
                 listed = prefix.reg_value(UNINSTALL_ROOT + later.name, "SharedFiles", view=VIEW)[1]
                 self.assertIn(TYPE_LIBRARY, listed)
                 later.uninstall(self, prefix)
-                self.assertEqual(shared_count(prefix, COM_SERVER), 0)
-                self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 0)
-                self.assertFalse(prefix.exists(on_disk(prefix, COM_SERVER)))
-                self.assertFalse(prefix.exists(on_disk(prefix, TYPE_LIBRARY)))
-                self.assertIsNone(prefix.registry(CLASS_KEY, view=VIEW))
-                self.assertIsNone(prefix.registry(TYPELIB_KEY, view=VIEW))
+                self.check_shared_components_gone(prefix)
                 self.assertIsNone(prefix.reg_value(FONTS_KEY, BOLD_LABEL, view=VIEW))
                 self.assertFalse(prefix.exists("C:\\windows\\Fonts\\DejaVuSans-Bold.ttf"))
 
