@@ -26,10 +26,16 @@ void AppendHeader(String& out, Section s) {
     out.Append("\r\n");
 }
 
+// A record of the line sections that holds a line break could not be read
+// back as written, and its tail would be read as a line of its own, perhaps
+// a header: such a record is left out.
+bool IsOneLine(const String& text) { return text.FindChar('\r') < 0 && text.FindChar('\n') < 0; }
+
 void AppendLines(String& out, Section s, const Vector<String>& lines) {
     if (lines.IsEmpty()) return;
     AppendHeader(out, s);
     for (int i = 0; i < lines.Count(); i++) {
+        if (!IsOneLine(lines[i])) continue;
         out.Append(lines[i]);
         out.Append("\r\n");
     }
@@ -211,6 +217,7 @@ void AddDeletion(const String& line, UninstallDataContent& content) {
 String FormatUninstallData(const UninstallDataContent& c) {
     String out;
     for (int i = 0; i < c.removals.Count(); i++) {
+        if (!IsOneLine(c.removals[i])) continue;
         out.Append(c.removals[i]);
         out.Append("\r\n");
     }
@@ -234,6 +241,8 @@ String FormatUninstallData(const UninstallDataContent& c) {
         AppendHeader(out, kAssociations);
         for (int i = 0; i < c.associations.Count(); i++) {
             const AssociationRecord& a = c.associations[i];
+            if (!IsOneLine(a.extension) || !IsOneLine(a.progId) || !IsOneLine(a.verb) || !IsOneLine(a.icon))
+                continue;
             out.AppendFormat("%s~!~%s~!~%s~!~%s", a.extension.CStr(), a.progId.CStr(), a.verb.CStr(),
                              a.icon.CStr());
             if (a.createdKnown) out.AppendList("~!~+", a.created.CStr(), nullptr);

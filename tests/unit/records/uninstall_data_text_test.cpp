@@ -150,7 +150,8 @@ TEST(UninstallDataText, EverySectionRoundTripsAndARewriteIsStable) {
 }
 
 // A translation is no place for structure: whatever its lines say, a text
-// reads back whole and adds nothing the uninstaller would act on.
+// reads back whole and adds nothing the uninstaller would act on; neither
+// does a line record with a break in it.
 TEST(UninstallDataText, NoTextCanStartALineTheReaderTakesForStructure) {
     const char* texts[] = {
         "Removing...\r\n[Registry]\r\n\\HKLM\\SOFTWARE\\Other\\value",
@@ -164,6 +165,9 @@ TEST(UninstallDataText, NoTextCanStartALineTheReaderTakesForStructure) {
     UninstallDataContent c = MinimalContent();
     for (int i = 0; i < int(sizeof texts / sizeof texts[0]); i++) c.strings[i].text = W(texts[i]);
     c.headerTextW = W("[Strings]\r\n~escaped");
+    // Line records with a break in them cannot be written as one line.
+    c.registry.Add(String("\\HKLM\\SOFTWARE\\Cpls\\applet\r\n[Firewall]\r\n47001;Other;3;0"));
+    c.removals.Add(String("C:\\Product\\x.txt\r\n[MSI]\r\n\"C:\\Other\\other.msi\",2"));
     UninstallDataContent read;
     ParseUninstallData(FormatUninstallData(c), read);
     ASSERT_EQ(read.strings.Count(), 25);
@@ -172,6 +176,7 @@ TEST(UninstallDataText, NoTextCanStartALineTheReaderTakesForStructure) {
         EXPECT_TRUE(read.strings[i].text.Equals(c.strings[i].text)) << i;
     }
     EXPECT_TRUE(read.headerTextW.Equals(c.headerTextW));
+    EXPECT_EQ(read.removals.Count(), 4);  // the two paths and the blank lines before [Strings]
     EXPECT_TRUE(read.registry.IsEmpty());
     EXPECT_TRUE(read.firewall.IsEmpty());
     EXPECT_TRUE(read.msi.IsEmpty());
