@@ -115,11 +115,12 @@ String SharedEntryPath(const String& entry, char* marker) {
 void IncrementSharedCounts() {
     if (!HasProductFlag(pkg::kFlagUninstaller)) return;
     RegistryKey counts;
+    InstallRun& run = CurrentInstallRun();
     if (!OpenSharedDlls(counts)) {
         FailureSummary().Append("Registry error: unable to increment shared file reference counts.\r\n\r\n");
+        run.sharedFilesText = Session().previousSharedFilesA;  // what the earlier one counted still is
         return;
     }
-    InstallRun& run = CurrentInstallRun();
     // One installation holds one count per file, however often it is
     // installed: what the earlier installation of this product counted is
     // not counted again (one uninstallation takes one away), and stays listed
