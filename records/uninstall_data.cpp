@@ -2,6 +2,7 @@
 
 #include "base/file.h"
 #include "base/file_ops.h"
+#include "base/path.h"
 #include "records/removal_list.h"
 #include "records/uninstall_data_merge.h"
 #include "package/session.h"
@@ -37,6 +38,14 @@ void FillStringsFromTable(UninstallDataContent& content) {
     content.headerTextW = s.caption;
 }
 
+// Where the earlier installation's uninstall key says its file is (its
+// uninstall subfolder may not be this version's); this run's place when only
+// a directory value named that installation.
+String EarlierUninstallDataPath() {
+    const String& earlierW = Session().previousUninstallDataW;
+    return earlierW.IsEmpty() ? UninstallDataPath() : path::WideToNarrow(earlierW);
+}
+
 }  // namespace
 
 UninstallDataContent& UninstallDataRecords() {
@@ -70,13 +79,17 @@ UninstallDataContent UninstallDataToWrite() {
 
 bool WriteUninstallData() {
     UninstallDataContent content = UninstallDataToWrite();
-    // Only an earlier installation of this product, found in this folder,
-    // hands its records on: another product's file is no list of ours.
+    // Only an earlier installation of this product hands its records on:
+    // another product's file in the folder is no list of ours.
     const InstallSession& session = Session();
     UninstallDataContent earlier;
-    bool overEarlier = !session.uninstallMode && session.previousDirExists;
-    if (overEarlier && LoadUninstallDataFile(UninstallDataPath(), earlier) == 0)
+    String earlierPath = EarlierUninstallDataPath();
+    if (!session.uninstallMode && session.previousDirExists && LoadUninstallDataFile(earlierPath, earlier) == 0) {
         MergeEarlierInstallation(content, earlier);
+        // Left in a folder this version no longer uses, it is the earlier one's to take away.
+        if (!path::NarrowToWide(earlierPath).EqualsIW(path::NarrowToWide(UninstallDataPath()).WStr()))
+            content.removals.Add(earlierPath);
+    }
     String bytes = FormatUninstallData(content);
     // Written beside the old file and renamed over it: a full disk or a kill
     // halfway leaves the old list, which still removes the product, instead

@@ -1,5 +1,7 @@
 #include "records/uninstall_data.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "base/file_error.h"
@@ -140,6 +142,29 @@ TEST_F(UninstallDataFile, AnInstallationOverAnEarlierOneKeepsItsRecords) {
     EXPECT_EQ(merged.msi.Count(), 1);
     EXPECT_EQ(merged.registry.Count(), 1);
     EXPECT_EQ(merged.registry2Text, "\\HKLM\\Software\\kept\r\n\\HKLM\\Software\\Old,v,,,,1\r\n");
+}
+
+// An earlier version with another uninstall subfolder: its file is found
+// where its key says, and goes with the rest.
+TEST_F(UninstallDataFile, TheEarlierFileIsFoundInItsOwnSubfolder) {
+    UninstallDataContent earlier;
+    earlier.removals.Add(String("C:\\App\\old.txt"));
+    String file = FormatUninstallData(earlier);
+    String folderW = path::JoinW(scratch_.Path(), Wide("old setup"));
+    ASSERT_TRUE(CreateDirectoryW((const wchar_t*)folderW.WStr(), nullptr));
+    String earlierW = path::JoinW(folderW, Wide("Uninstall.DAT"));
+    WriteFileBytes(earlierW, file.CStr(), file.Len());
+
+    InstallSession& s = Session();
+    s.previousDirExists = true;
+    s.previousUninstallDataW = earlierW;
+    ASSERT_TRUE(WriteUninstallData());
+    s.previousUninstallDataW.Clear();
+    s.previousDirExists = false;
+    EXPECT_TRUE(Bytes().StartsWith("C:\\App\\old.txt\r\n"));
+    String entry = path::WideToNarrow(earlierW);
+    entry.Append("\r\n");
+    EXPECT_TRUE(Bytes().Contains(entry.CStr()));
 }
 
 // Without an earlier installation of the product a file found in the folder
