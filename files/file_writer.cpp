@@ -21,15 +21,16 @@ namespace {
 constexpr int kAttempts = 3;
 constexpr DWORD kRetryPauseMs = 50;
 
-// One attempt: create or truncate, write everything, and give a complete
-// stamp (UTC) as creation and last-write time on the same handle. Setting the
-// times before the close spares a second open and the flush that setting
-// them on a fresh handle costs (a disk sync per file under Wine); nothing is
-// written after them, so they stay. On failure the system error is returned
-// in *error.
-bool WriteOnce(const String& path, ContentSource& content, const FileDateTime& stamp, DWORD* error) {
+// One attempt: create (or truncate, as the disposition says), write
+// everything, and give a complete stamp (UTC) as creation and last-write time
+// on the same handle. Setting the times before the close spares a second open
+// and the flush that setting them on a fresh handle costs (a disk sync per
+// file under Wine); nothing is written after them, so they stay. On failure
+// the system error is returned in *error.
+bool WriteOnce(const String& path, ContentSource& content, const FileDateTime& stamp, DWORD* error,
+               uint32_t disposition = kCreateAlways) {
     File file;
-    if (file.Open(path, kCreateAlways) != 0) {
+    if (file.Open(path, disposition) != 0) {
         *error = GetLastError();
         return false;
     }
@@ -108,6 +109,19 @@ bool ReportFinalFailure(const String& path, ContentSource& content, const FileDa
     return false;
 }
 
+// One name per folder, as one record streams at a time: a run killed halfway
+// leaves it behind, and the next run that streams into the folder takes it
+// away again instead of adding another.
+constexpr char kStagedName[] = "~kh-staged.tmp";
+
+// The staged file's path, with a leftover of an earlier run removed; empty
+// (last error set) when the folder cannot take it.
+String FreshStagedPath(const String& path) {
+    String staged = path::Join(path::Folder(path), String(kStagedName));
+    if (!file::Delete(staged, kDeleteMissingOk)) return String();
+    return staged;
+}
+
 // A streamed record's checksum holds only once its last byte is out: written
 // over the destination, a damaged one would leave neither the file that was
 // there nor the new one. It goes into a file beside the destination, which
@@ -117,27 +131,23 @@ bool WriteStaged(const String& path, ContentSource& content, const FileDateTime&
     bool verify = HasProductFlag(pkg::kFlagVerifyWrittenFiles);
     DWORD error = 0;
     for (int attempt = 1; attempt <= kAttempts && content.CanWrite(); ++attempt) {
-        String stagedW = file::TempNameW(path::FolderW(path::NarrowToWide(path)), String(), kTempNameOnlyInFolder);
-        if (stagedW.IsEmpty()) {
-            error = GetLastError();
-            if (attempt == 1 && (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)) dir::CreateForFile(path);
-            if (attempt < kAttempts) Sleep(kRetryPauseMs);
-            continue;
+        String staged = FreshStagedPath(path);
+        if (!staged.IsEmpty() && WriteOnce(staged, content, stamp, &error, kCreateNew)) {
+            String stagedW = path::NarrowToWide(staged);
+            if (verify && !content.Matches(staged)) {
+                file::DeleteW(stagedW, kDeleteMissingOk);
+                AppendFailure(path);
+                return false;
+            }
+            if (!MoveStagedIntoPlace(staged, path, &error))
+                return ReportFinalFailure(path, content, stamp, existed, error, scheduled, stagedW);
+            MarkAttributes(path, attributes);
+            return true;
         }
-        String staged = path::WideToNarrow(stagedW);
-        if (!WriteOnce(staged, content, stamp, &error)) {
-            file::DeleteW(stagedW, kDeleteMissingOk);
-            break;  // consumed: nothing left to write again
-        }
-        if (verify && !content.Matches(staged)) {
-            file::DeleteW(stagedW, kDeleteMissingOk);
-            AppendFailure(path);
-            return false;
-        }
-        if (!MoveStagedIntoPlace(staged, path, &error))
-            return ReportFinalFailure(path, content, stamp, existed, error, scheduled, stagedW);
-        MarkAttributes(path, attributes);
-        return true;
+        if (staged.IsEmpty()) error = GetLastError();
+        if (!content.CanWrite()) break;  // consumed: nothing left to write again
+        if (attempt == 1 && error == ERROR_PATH_NOT_FOUND) dir::CreateForFile(path);
+        if (attempt < kAttempts) Sleep(kRetryPauseMs);
     }
     return ReportFinalFailure(path, content, stamp, existed, error, scheduled);
 }
