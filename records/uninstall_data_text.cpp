@@ -4,9 +4,6 @@
 
 #include <initializer_list>
 
-const int kUninstallStringIds[] = {10, 15, 20, 30, 34, 35, 49, 53, 55, 56, 57, 58, 59,
-                                   65, 67, 68, 69, 70, 71, 74, 79, 80, 99, 100, 101, -1};
-
 namespace {
 
 constexpr uint32_t kDeleteAtUninstall = 0x8;
@@ -227,7 +224,7 @@ String FormatUninstallData(const UninstallDataContent& c) {
         out.AppendFormat("~%d\r\n", c.strings[i].id);
         out.AppendList(EscapedStringLine(c.strings[i].text).CStr(), "\r\n", nullptr);
     }
-    out.AppendFormat("~%d\r\n", kUninstallHeaderTextId);
+    out.AppendFormat("~%d\r\n", pkg::kUninstallerCaptionNumber);
     out.AppendList(EscapedStringLine(c.headerTextW).CStr(), "\r\n", nullptr);
 
     if (!c.closingRules.IsEmpty()) {
@@ -297,7 +294,7 @@ void ParseUninstallData(const String& bytes, UninstallDataContent& c) {
             int id = StringId(line);
             if (!id) break;
             String text = escapedStrings ? ReadEscapedStringText(bytes, pos) : ReadStringText(bytes, pos);
-            if (id == kUninstallHeaderTextId) {
+            if (id == pkg::kUninstallerCaptionNumber) {
                 c.headerTextW = text;
             } else {
                 UninstallString& s = c.strings.AddNew();

@@ -35,12 +35,12 @@ bool StringTable(const uint8_t* data, size_t size, UninstallDataContent& content
         utf8.AppendBytes(data + start, int(i - start));
         start = i + 1;
         if (!CarriableText(utf8, wide)) return false;
-        if (kUninstallStringIds[id] < 0) {
+        if (pkg::kUninstallerStrings[id] < 0) {
             content.headerTextW = wide;
             return true;
         }
         UninstallString& entry = content.strings.AddNew();
-        entry.id = kUninstallStringIds[id++];
+        entry.id = pkg::kUninstallerStrings[id++];
         entry.text = wide;
     }
     return true;
