@@ -19,6 +19,7 @@
 #include "package/product_flags.h"
 #include "package/session.h"
 #include "records/install_log.h"
+#include "system/fonts.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ UninstallKeyInputs KeyInputs(const String& productIconW) {
     in.productIconPathW = productIconW;
     in.startMenuFolderW = s.startMenuFolderW;
     in.sharedDirA = s.SharedDirA;
-    in.fontsA = CurrentInstallRun().productFonts;
+    in.fontsA = MergedProductFonts(CurrentInstallRun().productFonts, s.previousProductFontsA);
     in.sharedFilesA = CurrentInstallRun().sharedFilesText;  // built by the shared counts
     in.displayTitleW = settings.displayTitle.IsEmpty() ? settings.defaultTitle : settings.displayTitle;
     in.installDirW = s.InstallDirW;
