@@ -42,6 +42,15 @@ VALUES = [
     ("Data", "%InstallDir%\\data", INSTALL_DIR + "\\data"),
     ("Desk", "%DesktopDir%\\Café.lnk", DESKTOP + "\\Café.lnk"),
     ("Drive", "%InstallDrive%", "C:"),
+    ("Uninstall", "%UninstallDir%", UNINSTALL_DIR),
+    ("AppData", "%AppDataDir%", APPDATA),
+    ("Documents", "%DocumentDir%", PROFILE + "\\Documents"),
+    ("Favorites", "%FavoritesDir%", PROFILE + "\\Favorites"),
+    ("StartMenu", "%StartMenuDir%", APPDATA + "\\Microsoft\\Windows\\Start Menu"),
+    ("Programs", "%SMProgramsDir%", PROGRAMS),
+    ("Chosen", "%StartMenuChosen%", PROGRAMS + "\\" + PRODUCT),
+    ("Startup", "%StartupDir%", PROGRAMS + "\\StartUp"),
+    ("Temp", "%Temp%", PROFILE + "\\AppData\\Local\\Temp"),
 ]
 
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/folders.h"
+#include "base/path.h"
 #include "base/sysinfo.h"
 
 namespace {
@@ -91,6 +92,30 @@ TEST(FolderVariables, NonAsciiFoldersInNarrowText) {
     };
     for (const auto& c : cases) EXPECT_STREQ(ExpandedA(v, c.text).CStr(), c.expected) << c.text;
     EXPECT_TRUE(ExpandedW(v, L"%InstallerDir%").EqualsW(L"D:\\\u00DCber"));
+}
+
+// Every variable, with session values outside ASCII: the narrow text comes
+// back as the same path the wide expansion gives.
+TEST(FolderVariables, NarrowAndWideAgreeForEveryVariable) {
+    FolderVariables v = Session();
+    v.installerPathW = String(L"D:\\J\u00F6rg\\setup.exe");
+    v.installDirW = String(L"C:\\Prod\u00FCct \u0101");
+    v.productNameW = String(L"Caf\u00E9 \u0101");
+    v.sharedDirW = String(L"C:\\Geteilt \u0101");
+    v.uninstallDirW = String(L"C:\\Prod\u00FCct \u0101\\u");
+    v.startMenuFolderW = String(L"Men\u00FC");
+    for (int i = 0; i < FolderVariables::kCount; ++i) {
+        String name(FolderVariables::kNames[i]);
+        for (const char* form : {"%s\\f\xFCr.txt", "\"%s\\x.exe\" /y"}) {
+            String narrow;
+            narrow.Format(form, name.CStr());
+            String wide = path::NarrowToWide(narrow);
+            v.Expand(narrow);
+            v.ExpandW(wide);
+            EXPECT_TRUE(path::NarrowToWide(narrow).Equals(wide)) << narrow.CStr();
+            EXPECT_LT(narrow.FindChar('|', 1), 0) << narrow.CStr();
+        }
+    }
 }
 
 // Replacement runs in table order: a value naming a later variable is
