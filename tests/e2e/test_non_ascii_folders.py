@@ -16,33 +16,39 @@ from shell_link import read_link
 USER = "Jörg"
 PRODUCT = "KH Profile Demo"
 PROFILE = f"C:\\users\\{USER}"
-INSTALL_DIR = PROFILE + "\\Documents\\Prodüct"
-UNINSTALL_DIR = INSTALL_DIR + "\\uninstall"
 APPDATA = PROFILE + "\\AppData\\Roaming"
 DESKTOP = PROFILE + "\\Desktop"
 PROGRAMS = APPDATA + "\\Microsoft\\Windows\\Start Menu\\Programs"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
 VALUES_KEY = "HKCU\\Software\\KH Profile Demo"
 
-# Files the package installs: (source name, folder text, where it lands).
+# How the installation folder is chosen: the package's default under the
+# profile, or a /d: folder that code page 1252 cannot hold.
+INSTALLS = [
+    ("default directory", "/a", PROFILE + "\\Documents\\Prodüct"),
+    ("/d:", '/a /d:"C:\\Prodüct \u0101"', "C:\\Prodüct \u0101"),
+]
+
+# Files the package installs: (source name, folder text, where it lands below
+# the installation folder, or absolute).
 FILES = [
-    ("app.exe", None, INSTALL_DIR + "\\app.exe"),
-    ("tool.exe", "%InstallDir%\\Daten für", INSTALL_DIR + "\\Daten für\\tool.exe"),
+    ("app.exe", None, "app.exe"),
+    ("tool.exe", "%InstallDir%\\Daten für", "Daten für\\tool.exe"),
     ("notes.txt", "%AppDataDir%\\KH Café", APPDATA + "\\KH Café\\notes.txt"),
     ("readme.txt", "%DesktopDir%", DESKTOP + "\\readme.txt"),
 ]
 # A file there before the installation that its deletion removes, and one the
 # product makes while it runs, which the uninstallation's deletion removes.
 STALE = [APPDATA + "\\KH Café\\cache.old"]
-RUN_LOG = INSTALL_DIR + "\\Daten für\\run.log"
+RUN_LOG = "Daten für\\run.log"
 # A file of the user's own beside them that no deletion names.
 KEPT = APPDATA + "\\KH Café\\mine.txt"
-# Registry values: (name, data text, expected value).
+# Registry values: (name, data text, expected value; "<dir>" is the folder).
 VALUES = [
-    ("Data", "%InstallDir%\\data", INSTALL_DIR + "\\data"),
+    ("Data", "%InstallDir%\\data", "<dir>\\data"),
     ("Desk", "%DesktopDir%\\Café.lnk", DESKTOP + "\\Café.lnk"),
     ("Drive", "%InstallDrive%", "C:"),
-    ("Uninstall", "%UninstallDir%", UNINSTALL_DIR),
+    ("Uninstall", "%UninstallDir%", "<dir>\\uninstall"),
     ("AppData", "%AppDataDir%", APPDATA),
     ("Documents", "%DocumentDir%", PROFILE + "\\Documents"),
     ("Favorites", "%FavoritesDir%", PROFILE + "\\Favorites"),
@@ -52,6 +58,18 @@ VALUES = [
     ("Startup", "%StartupDir%", PROGRAMS + "\\StartUp"),
     ("Temp", "%Temp%", PROFILE + "\\AppData\\Local\\Temp"),
 ]
+
+
+def below(folder, path):
+    return path if path[1:2] == ":" else folder + "\\" + path
+
+
+def narrow(path):
+    """A path as the running log writes it: ANSI, else '|' and UTF-8."""
+    try:
+        return path.encode("cp1252")
+    except UnicodeEncodeError:
+        return b"|" + path.encode("utf-8")
 
 
 def toml_entries(name, entries):
@@ -89,52 +107,59 @@ class NonAsciiFoldersTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def check_installed(self, prefix, log):
+    def check_installed(self, prefix, folder, log):
         for _, _, path in FILES:
-            self.assertTrue(prefix.exists(path), path)
+            self.assertTrue(prefix.exists(below(folder, path)), path)
         for path in STALE:
             self.assertFalse(prefix.exists(path), path)
         self.assertTrue(prefix.exists(KEPT))
         for path in (DESKTOP + "\\Café.lnk", PROGRAMS + f"\\{PRODUCT}\\Café.lnk"):
             link = read_link(prefix.read_file(path))
-            self.assertEqual(link["target"], INSTALL_DIR + "\\app.exe", path)
-            self.assertEqual(link["arguments"], f'"{INSTALL_DIR}\\Daten für"', path)
-            self.assertEqual(link["working_folder"], INSTALL_DIR + "\\Daten für", path)
+            # Wine's link writer keeps the target's location only in the ANSI
+            # code page (its item list holds the whole name).
+            if not narrow(folder).startswith(b"|"):
+                self.assertEqual(link["target"], folder + "\\app.exe", path)
+            self.assertEqual(link["arguments"], f'"{folder}\\Daten für"', path)
+            self.assertEqual(link["working_folder"], folder + "\\Daten für", path)
         for name, _, expected in VALUES:
-            self.assertEqual(prefix.reg_value(VALUES_KEY, name), ("REG_SZ", expected), name)
+            self.assertEqual(prefix.reg_value(VALUES_KEY, name), ("REG_SZ", expected.replace("<dir>", folder)), name)
         key = {name: prefix.reg_value(UNINSTALL_KEY, name, view=32) for name in
                ("InstallLocation", "UninstallString", "ModifyPath")}
-        self.assertEqual(key["InstallLocation"][1], INSTALL_DIR)
-        self.assertEqual(key["UninstallString"][1], f'"{UNINSTALL_DIR}\\Uninstall.exe" /u:"{PRODUCT}"')
-        self.assertEqual(key["ModifyPath"][1], f'"{INSTALL_DIR}\\setup.exe" /modify')
-        self.assertTrue(prefix.exists(UNINSTALL_DIR + "\\Uninstall.exe"))
-        self.assertIn(f"Added firewall exception: {INSTALL_DIR}\\app.exe\r\n", log)
+        self.assertEqual(key["InstallLocation"][1], folder)
+        self.assertEqual(key["UninstallString"][1], f'"{folder}\\uninstall\\Uninstall.exe" /u:"{PRODUCT}"')
+        self.assertEqual(key["ModifyPath"][1], f'"{folder}\\setup.exe" /modify')
+        self.assertTrue(prefix.exists(folder + "\\uninstall\\Uninstall.exe"))
+        self.assertIn(b"Added firewall exception: " + narrow(folder + "\\app.exe") + b"\r\n", log)
 
     def test_profile_and_installation_folder_outside_ascii(self):
         for arch in ARCHS:
-            with self.subTest(arch=arch), Prefix(arch, user=USER) as prefix:
-                for path in STALE + [KEPT]:
-                    host = prefix.host_path(path)
-                    host.parent.mkdir(parents=True, exist_ok=True)
-                    host.write_bytes(b"there before")
-                run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer))
-                self.assertEqual(run.exit_code, 1, run.dump())
-                self.assertEqual(run.messages(), [])
-                log = prefix.read_text(UNINSTALL_DIR + "\\Install.LOG")
-                self.assertIn("Installation Complete", log)
-                self.check_installed(prefix, log)
-                prefix.host_path(RUN_LOG).write_bytes(b"made by the product")
+            for how, args, folder in INSTALLS:
+                with self.subTest(arch=arch, folder=how), Prefix(arch, user=USER) as prefix:
+                    self.install_and_remove(prefix, args, folder)
 
-                command = prefix.reg_value(UNINSTALL_KEY, "QuietUninstallString", view=32)[1]
-                program = command[1:command.index('"', 1)]
-                run = prefix.run(program, command[command.index('"', 1) + 1:].strip(), timeout=90, grace=30)
-                self.assertEqual(run.exit_code, 0, run.dump())
-                for path in [p for _, _, p in FILES] + [RUN_LOG, DESKTOP + "\\Café.lnk", PROGRAMS + f"\\{PRODUCT}",
-                                                        INSTALL_DIR]:
-                    self.assertFalse(prefix.exists(path), path)
-                self.assertTrue(prefix.exists(KEPT))
-                self.assertIsNone(prefix.registry(VALUES_KEY))
-                self.assertIsNone(prefix.registry(UNINSTALL_KEY, view=32))
+    def install_and_remove(self, prefix, args, folder):
+        for path in STALE + [KEPT]:
+            host = prefix.host_path(path)
+            host.parent.mkdir(parents=True, exist_ok=True)
+            host.write_bytes(b"there before")
+        run = prefix.run(installs.installer_in(prefix, self.installer), args, timeout=120)
+        self.assertEqual(run.exit_code, 1, run.dump())
+        self.assertEqual(run.messages(), [])
+        log = prefix.read_file(folder + "\\uninstall\\Install.LOG")
+        self.assertIn(b"Installation Complete", log)
+        self.check_installed(prefix, folder, log)
+        prefix.host_path(below(folder, RUN_LOG)).write_bytes(b"made by the product")
+
+        command = prefix.reg_value(UNINSTALL_KEY, "QuietUninstallString", view=32)[1]
+        program = command[1:command.index('"', 1)]
+        run = prefix.run(program, command[command.index('"', 1) + 1:].strip(), timeout=90, grace=30)
+        self.assertEqual(run.exit_code, 0, run.dump())
+        gone = [below(folder, p) for _, _, p in FILES + [(None, None, RUN_LOG)]]
+        for path in gone + [DESKTOP + "\\Café.lnk", PROGRAMS + f"\\{PRODUCT}", folder]:
+            self.assertFalse(prefix.exists(path), path)
+        self.assertTrue(prefix.exists(KEPT))
+        self.assertIsNone(prefix.registry(VALUES_KEY))
+        self.assertIsNone(prefix.registry(UNINSTALL_KEY, view=32))
 
 
 if __name__ == "__main__":
