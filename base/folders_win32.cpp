@@ -76,9 +76,9 @@ using F = SpecialFolder;
 const Chain kChains[] = {
     {F::CommonAppData, 0, {Csidl(CSIDL_COMMON_APPDATA), CommonShell(L"Common AppData"), Of(F::CommonFiles), kEnd}},
     {F::AppData, 0, {Csidl(CSIDL_APPDATA), UserShell(L"AppData"), Of(F::CommonFiles), kEnd}},
-    {F::CommonFiles, kFolderView32, {Csidl(CSIDL_PROGRAM_FILES_COMMONX86), Known(kCommonFilesX86), Env(L"CommonProgramFiles(x86)"), kEnd}},
+    {F::CommonFiles, kFolderView32, {Csidl(CSIDL_PROGRAM_FILES_COMMONX86), Known(kCommonFilesX86), Env(L"CommonProgramFiles(x86)"), CurrentVer(L"CommonFilesDir (x86)"), kEnd}},
     {F::CommonFiles, kFolderViewNative, {Csidl(CSIDL_PROGRAM_FILES_COMMON), Known(kCommonFiles), CurrentVer(L"CommonFilesDir"), Of(F::ProgramFiles, L"Common Files"), kEnd}},
-    {F::ProgramFiles, kFolderView32, {Csidl(CSIDL_PROGRAM_FILESX86), Known(kProgramFilesX86), Env(L"ProgramFiles(x86)"), kEnd}},
+    {F::ProgramFiles, kFolderView32, {Csidl(CSIDL_PROGRAM_FILESX86), Known(kProgramFilesX86), Env(L"ProgramFiles(x86)"), CurrentVer(L"ProgramFilesDir (x86)"), kEnd}},
     {F::ProgramFiles, kFolderViewNative, {Csidl(CSIDL_PROGRAM_FILES), Known(kProgramFiles), CurrentVer(L"ProgramFilesDir"), Fixed(L"c:\\Program Files"), kEnd}},
     {F::CommonDesktop, 0, {Csidl(CSIDL_COMMON_DESKTOPDIRECTORY), CommonShell(L"Common Desktop"), Of(F::Desktop), kEnd}},
     {F::Desktop, 0, {Csidl(CSIDL_DESKTOPDIRECTORY), UserShell(L"Desktop"), InWindows(L"Desktop"), kEnd}},

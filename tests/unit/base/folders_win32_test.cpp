@@ -148,6 +148,13 @@ TEST(SpecialFolders, RegistryFallbacksAgreeWithTheShell) {
                     .EqualsIW(FolderPath(SpecialFolder::CommonFiles).WStr()));
     EXPECT_TRUE(folders::FromShellFolders(false, L"AppData")
                     .EqualsIW(FolderPath(SpecialFolder::AppData).WStr()));
+    // The 32-bit views' last lookups, where a 64-bit system keeps them.
+    if (Is64BitSystem()) {
+        EXPECT_TRUE(folders::FromCurrentVersion(L"ProgramFilesDir (x86)")
+                        .EqualsIW(FolderPath(SpecialFolder::ProgramFiles, kFolderView32).WStr()));
+        EXPECT_TRUE(folders::FromCurrentVersion(L"CommonFilesDir (x86)")
+                        .EqualsIW(FolderPath(SpecialFolder::CommonFiles, kFolderView32).WStr()));
+    }
 }
 
 TEST(SpecialFolders, NarrowTwinOfAsciiIsTheSameText) {
