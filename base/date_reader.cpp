@@ -236,9 +236,10 @@ bool IsWord(const char* p, const char* word) {
 }
 
 // The zone after the time: "Z", "UTC" or "GMT", a signed offset ("+hh",
-// "+hhmm" or "+hh:mm"), or a name and an offset ("GMT+1"). Returns 1 when there is one (minutes east in
-// *offset), 0 when there is none, -1 when an offset cannot be read: a value
-// read with a wrong offset would be hours off, so it is no date at all.
+// "+hhmm" or "+hh:mm"), or a name and an offset ("GMT+1"). Returns 1 when
+// there is one (minutes east in *offset), 0 when there is none, -1 when an
+// offset cannot be read: a value read with a wrong offset would be hours
+// off, so it is no date at all.
 int ReadZone(const char*& p, long long* offset) {
     const char* q = p;
     SkipBlanks(q);

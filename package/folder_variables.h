@@ -21,10 +21,10 @@ public:
     String oldVersionW;
     String sharedDirW;
     String uninstallDirW;
-    String startMenuFolderW;  // the start-menu folder setting
-    bool startMenuAllUsers = false;             // shortcut mode 1
-    bool product64 = false;                     // the package's bitness is 64
-    String installerPathW;                      // empty: this program's own file
+    String startMenuFolderW;        // the start-menu folder setting
+    bool startMenuAllUsers = false;  // shortcut mode 1
+    bool product64 = false;          // the package's bitness is 64
+    String installerPathW;           // empty: this program's own file
 
     // Narrow text is ANSI or a narrow path ('|' + UTF-8); the result is ANSI
     // when the code page holds it, else the '|' form of the whole text.
