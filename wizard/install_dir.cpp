@@ -110,7 +110,9 @@ void CheckMasterProduct() {
     bool installed = OpenMasterKey(keyName, key) &&
                      (!key.ReadString("UninstallString").IsEmpty() || !key.ReadString("QuietUninstallString").IsEmpty());
     if (installed && DefaultDirectory().EqualsI(kMasterDirectory)) {
-        String location = key.ReadString("InstallLocation");
+        // Wide, as for a registry-named folder: an ANSI read names another
+        // folder when the master's is outside the code page.
+        String location = path::WideToNarrow(key.ReadString(L"InstallLocation"));
         installed = !location.IsEmpty();
         if (installed) DefaultDirectory() = location;
     }

@@ -78,6 +78,15 @@ class DirectoryTest(unittest.TestCase):
                 self.assertEqual(run.messages(), [])
                 self.assertEqual(prefix.read_file("C:\\Master\\a.txt"), b"alpha")
 
+    def test_master_directory_outside_code_page(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                prefix.reg_add(MASTER_KEY, "UninstallString", "C:\\Master \u0101\\Uninstall.exe", view=32)
+                prefix.reg_add(MASTER_KEY, "InstallLocation", "C:\\Master \u0101", view=32)
+                run = self.run_in(prefix, self.master)
+                self.assertEqual(run.messages(), [])
+                self.assertEqual(prefix.read_file("C:\\Master \u0101\\a.txt"), b"alpha")
+
 
 if __name__ == "__main__":
     unittest.main()
