@@ -18,6 +18,7 @@
 #include "install/uninstaller_icon.h"
 #include "package/product_flags.h"
 #include "package/session.h"
+#include "package/session_folder_variables.h"
 #include "records/install_log.h"
 #include "system/fonts.h"
 
@@ -106,11 +107,7 @@ String WriteProductIcon() {
     return pathW;
 }
 
-void ExpandVariablesW(String& wide) {
-    String narrow = path::WideToNarrow(wide, path::kNoCodePage);
-    ExpandSessionVariables(narrow);
-    wide = path::NarrowToWide(narrow);
-}
+void ExpandVariablesW(String& wide) { SessionFolderVariables().ExpandW(wide); }
 
 UninstallKeyInputs KeyInputs(const String& productIconW) {
     const InstallSession& s = Session();
