@@ -7,6 +7,8 @@
 // "Keelhold Setup Error.LOG" in the user's temporary folder (replaced each
 // time), so that the code it carries is not lost with it.
 
+#include <windows.h>
+
 // MessageBoxW's answer, or 0 when the box never appeared and the report went
 // to the file.
-int ShowOrRecordReport(const wchar_t* text, const wchar_t* caption, unsigned flags);
+int ShowOrRecordReport(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned flags);

@@ -28,11 +28,11 @@ void RecordReport(const wchar_t* text, const wchar_t* caption) {
 
 }  // namespace
 
-int ShowOrRecordReport(const wchar_t* text, const wchar_t* caption, unsigned flags) {
+int ShowOrRecordReport(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned flags) {
     for (int attempt = 0; attempt < kShowTries; ++attempt) {
         if (attempt) Sleep(kRetryMs);
         // 0 on Windows, the dialog's -1 under Wine, when no box could be made.
-        int answer = MessageBoxW(nullptr, text, caption, flags);
+        int answer = MessageBoxW(owner, text, caption, flags);
         if (answer > 0) return answer;
     }
     RecordReport(text, caption);

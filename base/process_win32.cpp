@@ -1,11 +1,14 @@
 #include "base/process.h"
 
+#include "base/path.h"
+
 #include "base/crash_guard.h"
 
 #include <shellapi.h>
 
 #include "base/error_text.h"
 #include "base/message_display.h"
+#include "base/message_pump.h"
 #include "base/sysinfo.h"
 #include "base/dll.h"
 
@@ -18,21 +21,7 @@ String Widen(const char* text) {
 }
 
 // Narrow paths in the '|' form carry UTF-8.
-String WidenPath(const char* text) {
-    String wide;
-    if (!text) return wide;
-    if (text[0] == '|') String(text + 1).ToWide(wide, 65001);
-    else String(text).ToWide(wide, 0);
-    return wide;
-}
-
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+String WidenPath(const char* text) { return text ? path::NarrowToWide(String(text)) : String(); }
 
 DWORD CreationFlags(unsigned options) {
     const bool console = options & kRunNewConsole;
@@ -102,7 +91,7 @@ uint32_t LaunchProgram(const wchar_t* commandLine, unsigned options, const wchar
     uint32_t result = kRunStarted;
     if (options & kRunWait) {
         if (options & kRunPumpMessages) {
-            while (WaitForSingleObject(process.hProcess, 75) == WAIT_TIMEOUT) PumpMessages();
+            while (WaitForSingleObject(process.hProcess, 75) == WAIT_TIMEOUT) PumpPendingMessages();
         } else {
             WaitForSingleObject(process.hProcess, INFINITE);
         }

@@ -8,7 +8,7 @@
 #include "base/path.h"
 #include "files/destination_facts.h"
 #include "package/corrupt_report.h"
-#include "package/session_glue.h"
+#include "package/session_values.h"
 
 namespace {
 
@@ -68,8 +68,13 @@ bool ScheduleReplacement(const String& path, ContentSource& content, const FileD
             path.CStr(), ErrorTextA(error).CStr());
         return false;
     }
-    ResetStagedFile(tempW);
     if (IsCompleteStamp(stamp)) StampStaged(tempW, stamp);
+    return ScheduleStagedReplacement(path, tempW, message);
+}
+
+bool ScheduleStagedReplacement(const String& path, const String& tempW, String& message) {
+    String pathW = path::NarrowToWide(path);
+    ResetStagedFile(tempW);
     String shortW = path::ShortNameW(tempW);
     String tempNarrow = path::WideToNarrow(shortW);
     if (!file::MoveW(shortW, pathW, kMoveAtRestart)) {
@@ -79,7 +84,7 @@ bool ScheduleReplacement(const String& path, ContentSource& content, const FileD
         file::DeleteW(tempW);
         return false;
     }
-    GlueSetRestartFlag(true);
+    SetRestartFlag(true);
     message.AppendFormat(
         "\"%s\" was successfully registered for replacement.\r\nTemporary file is \"%s\"\r\nReboot will be "
         "required.\r\n\r\n",

@@ -2,7 +2,8 @@
 
 // The content of Uninstall.DAT and its text form. The file is 8-bit text
 // with CR LF line ends: the removal list from the first byte, then sections
-// introduced by two line breaks and a header. [Strings] is UTF-8; everything
+// introduced by two line breaks and a header. [Strings] is UTF-8, each text
+// escaped onto one line (files from before the escape still read); everything
 // else is the session's narrow text as recorded. This unit only turns the
 // content into bytes and back; where the file lives and who fills it is
 // uninstall_data.h's.
@@ -10,6 +11,7 @@
 #include "base/containers.h"
 #include "base/string.h"
 #include "package/settings.h"
+#include "package/string_table.h"
 
 // One line of [Associations]: what an association step made. Lines written
 // since the uninstaller stopped deleting keys that were there before carry a
@@ -42,9 +44,8 @@ struct UninstallDataContent {
     Vector<pkg::FileDeletion> deletions;          // those applying at uninstallation
 };
 
-// The ids of the strings the uninstaller keeps, in their fixed order; -1 ends.
-extern const int kUninstallStringIds[];
-constexpr int kUninstallHeaderTextId = 999;
+// The strings kept are pkg::kUninstallerStrings, then the caption as
+// pkg::kUninstallerCaptionNumber.
 
 // The whole file. Deletions are written only when their flags include 0x8.
 String FormatUninstallData(const UninstallDataContent& content);
