@@ -29,6 +29,16 @@ String Joined(const String& folderW, const String& subW) {
     return path;
 }
 
+// A path outside ASCII by its short name when the volume has one: the
+// interpreter's reading of a UTF-8 batch depends on the system (some never
+// honour the code-page line), while a short name reads the same in any code
+// page. Without a short name the path stays as it is.
+String BatchSafePathW(const String& pathW) {
+    if (pathW.IsAsciiW()) return pathW;
+    String shortPath = path::ShortNameW(pathW);
+    return !shortPath.IsEmpty() && shortPath.IsAsciiW() ? shortPath : pathW;
+}
+
 // The uninstall subfolder as the uninstall key recorded it ("UninstallSubdir").
 String UninstallSubdirW() {
     String wide;
@@ -38,9 +48,11 @@ String UninstallSubdirW() {
 
 } // namespace
 
-String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
+String BuildSelfRemovalScript(const String& uninstallerPathW, const String& installDirW,
                               const String& uninstallSubdirW, const String& batchPathW,
                               const String& batchFolderW) {
+    const String uninstallerPath = BatchSafePathW(uninstallerPathW);
+    const String batchPath = BatchSafePathW(batchPathW);
     String script;
     // The loop ends once the uninstaller's process has ended and let go of
     // its file. A file that can never be deleted (held by another program,
@@ -49,9 +61,9 @@ String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
     // about five minutes.
     script.AppendW(WSTR("set KH_SELF_REMOVAL_TRIES=0\r\n"));
     script.AppendW(WSTR(":Repeat\r\n"));
-    AppendCommand(script, WSTR("del "), ownPathW);
+    AppendCommand(script, WSTR("del "), uninstallerPath);
     script.AppendW(WSTR("if exist "));
-    AppendBatchQuotedW(script, ownPathW.WStr());
+    AppendBatchQuotedW(script, uninstallerPath.WStr());
     script.AppendW(WSTR(" goto Retry\r\n"));
     script.AppendW(WSTR("goto Removed\r\n"));
     script.AppendW(WSTR(":Retry\r\n"));
@@ -65,38 +77,49 @@ String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
     String sub = uninstallSubdirW;
     sub.TrimW(WSTR("\\ "));
     for (int lines = 0; !sub.IsEmpty() && lines < kMaxFolderLines; lines++) {
-        AppendCommand(script, WSTR("rd "), Joined(installDirW, sub));
+        AppendCommand(script, WSTR("rd "), BatchSafePathW(Joined(installDirW, sub)));
         int slash = sub.FindLastCharW('\\');
         if (slash < 0) break;
         sub.SetLenW(slash);
         sub.TrimRightW(WSTR("\\"));
     }
-    AppendCommand(script, WSTR("rd "), installDirW);
+    AppendCommand(script, WSTR("rd "), BatchSafePathW(installDirW));
     // The batch's own folder can only go once cmd.exe has closed the batch
     // (a file still open keeps its folder non-empty), so a second
     // interpreter removes it a little later. It reads the folder from a
     // variable it inherits: expanded inside its quotes, no character of the
     // path is interpreted.
-    AppendBatchSetLineW(script, kFolderVariable, batchFolderW.WStr());
+    AppendBatchSetLineW(script, kFolderVariable, BatchSafePathW(batchFolderW).WStr());
     script.AppendW(WSTR("del "));
-    AppendBatchQuotedW(script, batchPathW.WStr());
+    AppendBatchQuotedW(script, batchPath.WStr());
     script.AppendW(WSTR(" & start \"\" /b cmd /c \"CHOICE /T 2 /D Y >nul & rd \"%%"));
     script.AppendW(kFolderVariable);
     script.AppendW(WSTR("%%\"\"\r\n"));
     return script;
 }
 
-void StartSelfRemoval() {
+String SelfRemovalTarget(const String& registeredW, const String& ownPathW, const String& uninstallDirW) {
+    if (uninstallDirW.IsEmpty()) return String();
+    String folder = path::ComparableFolderW(uninstallDirW);
+    const String* candidates[] = {&registeredW, &ownPathW};
+    for (const String* candidate : candidates) {
+        if (!candidate->IsEmpty() && path::ComparableFolderW(path::FolderW(*candidate)).EqualsIW(folder.WStr()))
+            return *candidate;
+    }
+    return String();
+}
+
+void StartSelfRemoval(const String& registeredW) {
     InstallSession& s = Session();
+    wchar_t own[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameW(nullptr, own, sizeof(own) / sizeof(own[0]));
+    String uninstaller = SelfRemovalTarget(registeredW, String((const wchar16*)own, (int)n), s.UninstallDirW);
+    if (uninstaller.IsEmpty()) return;
+
     String folder;
     if (!CreatePrivateTempFolder(folder)) return;
     String batchPath = Joined(folder, String(kBatchName));
-
-    wchar_t own[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameW(nullptr, own, sizeof(own) / sizeof(own[0]));
-    String ownPath((const wchar16*)own, (int)n);
-
-    String script = BuildSelfRemovalScript(ownPath, s.InstallDirW, UninstallSubdirW(), batchPath, folder);
+    String script = BuildSelfRemovalScript(uninstaller, s.InstallDirW, UninstallSubdirW(), batchPath, folder);
     File file;
     if (file.OpenW(batchPath.WStr(), kCreateAlways | kOpenNoRead | kOpenWideName) != 0 ||
         !file.WriteAll(EncodeBatchScript(script)) || !file.Close()) {

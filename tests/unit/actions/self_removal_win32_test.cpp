@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/path.h"
+#include "tests/unit/base/scratch_folder_win32.h"
+
 #include <string>
 
 namespace {
@@ -56,4 +59,53 @@ TEST(SelfRemovalScript, AtMostFiftyFolderLines) {
     EXPECT_EQ(lines, 50u);
 }
 
+TEST(SelfRemovalTarget, OnlyAProgramInTheUninstallFolder) {
+    struct Case {
+        const wchar_t* registered;
+        const wchar_t* own;
+        const wchar_t* expected;
+    };
+    const wchar_t* folder = L"C:\\App\\u";
+    const Case cases[] = {
+        // The registered uninstaller running itself.
+        {L"C:\\App\\u\\Uninstall.exe", L"C:\\App\\u\\Uninstall.exe", L"C:\\App\\u\\Uninstall.exe"},
+        // The downloaded installer started with /u: stays; the uninstaller goes.
+        {L"C:\\App\\u\\Uninstall.exe", L"C:\\Downloads\\setup.exe", L"C:\\App\\u\\Uninstall.exe"},
+        // Spelling of the folder does not matter.
+        {L"c:\\APP\\U\\Uninstall.exe", L"C:\\Downloads\\setup.exe", L"c:\\APP\\U\\Uninstall.exe"},
+        // A key without a command: the running program when it is the uninstaller.
+        {L"", L"C:\\App\\u\\Uninstall.exe", L"C:\\App\\u\\Uninstall.exe"},
+        // A command naming a program elsewhere is never deleted.
+        {L"C:\\Windows\\notepad.exe", L"C:\\Downloads\\setup.exe", L""},
+        {L"C:\\App\\u\\sub\\Uninstall.exe", L"C:\\App\\setup.exe", L""},
+        {L"", L"C:\\Downloads\\setup.exe", L""},
+    };
+    for (const Case& c : cases) {
+        String target = SelfRemovalTarget(String(c.registered), String(c.own), String(folder));
+        EXPECT_EQ(std::wstring(target.WStr(), target.WLen()), std::wstring(c.expected)) << c.registered << " / " << c.own;
+    }
+    EXPECT_TRUE(SelfRemovalTarget(String(L"C:\\App\\u\\Uninstall.exe"), String(L""), String(L"")).IsEmpty());
+}
+
 }  // namespace
+
+// A folder outside ASCII: the batch names it by its short name, which the
+// interpreter reads the same whatever code page it decodes the batch in.
+TEST(SelfRemovalScript, FoldersOutsideAsciiByTheirShortNames) {
+    ScratchFolder scratch;
+    scratch.Write(L"Prod\u00FCct \u0101\\marker", "");  // Write makes one folder level
+    const String uninstaller = scratch.Write(L"Prod\u00FCct \u0101\\u\\Uninstall.exe", "MZ");
+    const String installDir = scratch.Path(L"Prod\u00FCct \u0101");
+    const String batch = scratch.Write(L"J\u00F6rg\\delunins.bat", "");
+    String script = BuildSelfRemovalScript(uninstaller, installDir, String(L"u"), batch,
+                                           scratch.Path(L"J\u00F6rg"));
+    String shown;
+    script.ToNarrow(shown, 65001, nullptr);
+    ASSERT_TRUE(script.IsAsciiW()) << shown.CStr();
+    std::wstring text(script.WStr(), script.WLen());
+    for (const String& named : {uninstaller, installDir, batch}) {
+        const String shortName = path::ShortNameW(named);
+        EXPECT_NE(text.find(std::wstring(L"\"") + std::wstring(shortName.WStr(), shortName.WLen()) + L"\""),
+                  std::wstring::npos);
+    }
+}
