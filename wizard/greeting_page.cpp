@@ -44,7 +44,9 @@ bool GreetingHandler(HWND page, UINT message, WPARAM, LPARAM lParam, void*, INT_
         } else {
             SetWindowTextW(link, LinkMarkup().WStr());
         }
-        *result = TRUE;
+        // Next, not the link before it, is what a user acts on first.
+        SetFocus(GetDlgItem(page, kPageNext));
+        *result = FALSE;
         return true;
     }
     if (message == WM_NOTIFY) {

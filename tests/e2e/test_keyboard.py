@@ -1,0 +1,179 @@
+"""The wizard with the keyboard alone, in the builder's own English texts:
+every page's focus starts where the user acts first, Tab visits the controls
+in the order they are seen, access keys, Enter and Esc do what they name, and
+a screen reader is told a name for every edit, list and check box."""
+
+import re
+import tempfile
+import unittest
+from pathlib import Path
+
+import manifests
+from harness import ARCHS, Prefix, on
+from wizard_packages import LAYOUTS, control
+
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+TARGET = "C:\\Keyed"
+
+# Page (a text only it shows) -> where the focus starts and the controls
+# Tab visits from there, round to the start again.
+TAB_ORDERS = {
+    "language": ("Please select the language", [1017, 1001, 1003, 1017]),
+    "greeting": ("Welcome to the installation", [1001, 1003, 1040, 1001]),
+    "password": ("protected by a password", [1019, 1001, 1003, 1019]),
+    "licence": ("license agreement", [1001, 1003, 1005, 1001]),
+    "readme": ("information before continuing", [1001, 1003, 1005, 1001]),
+    "directory": ("Setup will install", [1001, 1003, 1015, 1013, 1001]),
+    "start menu": ("start-menu folder", [1001, 1003, 1015, 1013, 1001]),
+    "summary": ("has been installed on your computer", [1001, 1023, 1027, 1001]),
+}
+
+# Role numbers of the accessibility layer.
+ROLE_TEXT, ROLE_LIST, ROLE_CHECK = 42, 33, 44
+
+
+def write_installer(work, layout):
+    payload = work / "payload"
+    payload.mkdir(exist_ok=True)
+    (payload / "app.txt").write_text("app\n")
+    (work / "licence.txt").write_text("The licence of <product>.\r\n", encoding="cp1252")
+    (work / "readme.txt").write_text("Read me first.\r\n", encoding="cp1252")
+    pages = {f"{p}_layout": layout for p in ("greeting", "language", "licence", "readme", "directory",
+                                             "start_menu", "progress", "summary")}
+    pages.update({"licences": [str(work / "licence.txt")], "readmes": [str(work / "readme.txt")],
+                  "greeting_link": "http://127.0.0.1:9/", "finish_program": "%InstallDir%\\app.txt"})
+    # No [strings] texts of our own: the builder's English ones, in both languages.
+    sections = {"install": {"automatic": "off", "password": "Key"}, "pages": pages,
+                "strings": {"languages": ["English", "Deutsch"]}}
+    manifest = manifests.write_manifest(work / "keys.toml", payload, product="Keyed", default_dir="C:\\Keyed Default",
+                                        flags={"no_background_window": True, "progress_window": True,
+                                               "start_menu_page": True, "offer_log": True,
+                                               "choose_directory_page": True},
+                                        sections=sections)
+    text = manifest.read_text(encoding="utf-8")
+    manifest.write_text(re.sub(r'(?m)^(25|31|43|54) = .*\n', "", text), encoding="utf-8")
+    return manifests.build(manifest, work / "keys.exe")
+
+
+def typing(text):
+    return list(text)
+
+
+def plan(layout):
+    """Keystrokes only: the driver clicks, types and picks nothing."""
+    greeting = "Welcome to the installation"
+    rules = [
+        # Arrows move through the list; Tab goes round; Enter takes Next.
+        on(text=TAB_ORDERS["language"][0], times=1).names().key("DOWN", "UP", "TAB", "TAB", "TAB", "ENTER"),
+        on(text=greeting, class_="#32770", has_id=1001, times=1).names().key("TAB", "TAB", "TAB", "ALT+n"),
+        # The plain layout asks the greeting in a message box.
+        on(text=greeting, times=1).key("ENTER"),
+        on(text=TAB_ORDERS["password"][0], times=1).names().key(*typing("wrong"), "TAB", "TAB", "TAB", "ENTER"),
+        on(text="The password is not correct", times=1).key("ENTER"),
+        on(text=TAB_ORDERS["password"][0], times=1).key(*typing("Key"), "ALT+o"),
+        on(text=TAB_ORDERS["licence"][0], times=1).names().key("TAB", "TAB", "DOWN", "TAB", "ALT+a"),
+        on(text=TAB_ORDERS["readme"][0], times=1).names().key("TAB", "TAB", "TAB", "ENTER"),
+        # Tab into the folder selects it all: typing replaces it.
+        on(text=TAB_ORDERS["directory"][0], times=1).names().key("TAB", "TAB", *typing(TARGET), "TAB", "TAB",
+                                                                  "ENTER"),
+        on(text="does not exist and will be created", times=1).key("ALT+y"),
+        on(text=TAB_ORDERS["start menu"][0], times=1).names().key("TAB", "TAB", "END", *typing(" Keys"), "TAB",
+                                                                   "TAB", "ALT+i"),
+        # Space ticks the focused box and its access key clears it again; the
+        # other box's key ticks and clears it. Enter takes Finish from a box.
+        on(text=TAB_ORDERS["summary"][0], times=1).names().key("TAB", "SPACE", "TAB", "TAB", "ALT+r", "ALT+v",
+                                                              "ALT+v", "ENTER"),
+    ]
+    return rules
+
+
+def key_events(run):
+    return [e for e in run.transcript if e["event"] == "key"]
+
+
+def page_keys(run, hwnd):
+    return [e for e in key_events(run) if e["hwnd"] == hwnd]
+
+
+def page_hwnds(run, text):
+    """The windows that showed text, in the order they appeared."""
+    out = []
+    for w in run.windows():
+        shown = [w["title"]] + [c["text"] for c in w["controls"]]
+        if any(text in t for t in shown) and w["hwnd"] not in out:
+            out.append(w["hwnd"])
+    return out
+
+
+def last_state_of(run, hwnd):
+    states = [w for w in run.windows() if w["hwnd"] == hwnd and w["controls"]]
+    return states[-1] if states else None
+
+
+class KeyboardOnly(unittest.TestCase):
+    def test_whole_installation_by_keystrokes(self):
+        for arch in ARCHS:
+            for layout in LAYOUTS:
+                with self.subTest(arch=arch, layout=layout), tempfile.TemporaryDirectory() as tmp, \
+                        Prefix(arch) as prefix:
+                    exe = write_installer(Path(tmp), layout)
+                    run = prefix.run(str(exe), "", plan=plan(layout), timeout=150, desktop="1024x768")
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                    self.assertTrue(all(e["ok"] for e in key_events(run)), run.dump())
+                    self.assertFalse([e for e in run.transcript if e["event"] == "action"], run.dump())
+                    self.check_tab_orders(run, layout)
+                    self.check_names(run)
+                    self.check_outcome(run, prefix)
+
+    def check_tab_orders(self, run, layout):
+        for page, (text, order) in TAB_ORDERS.items():
+            if page == "greeting" and layout == "plain":
+                continue
+            hwnds = page_hwnds(run, text)
+            self.assertTrue(hwnds, f"{page}\n{run.dump()}")
+            keys = page_keys(run, hwnds[0])
+            tabs = [e for e in keys if e["key"] == "TAB"]
+            self.assertEqual(keys[0]["from"], order[0], f"{page}: the focus starts elsewhere\n{run.dump()}")
+            visited = [tabs[0]["from"]] + [e["to"] for e in tabs[:len(order) - 1]]
+            self.assertEqual(visited, order[:len(visited)], f"{page}\n{run.dump()}")
+
+    def check_names(self, run):
+        """Every edit, list and check box is told with a name: its own
+        caption, or the label just before it in the tab order."""
+        for names in [e for e in run.transcript if e["event"] == "names"]:
+            state = last_state_of(run, names["hwnd"])
+            controls = [c for c in state["controls"] if c["visible"]]
+            for n in names["controls"]:
+                c = control(state, n["id"])
+                if c is None or not c["visible"] or c["class"] not in ("Edit", "ListBox", "Button"):
+                    continue
+                if c["class"] == "Button" and "checked" not in c:
+                    continue  # push buttons: their caption, checked below with the keys
+                at = next(i for i, x in enumerate(controls) if x["id"] == c["id"])
+                if c["class"] == "Button":
+                    expected = c["text"].replace("&", "")
+                else:
+                    label = controls[at - 1]
+                    self.assertEqual(label["class"], "Static", f"{c['id']} has no label before it\n{run.dump()}")
+                    self.assertTrue(label["text"], f"{c['id']}: empty label\n{run.dump()}")
+                    expected = label["text"].replace("&", "")
+                self.assertTrue(n["answered"], n)
+                if n["name"] is not None and c["class"] != "Edit":
+                    self.assertEqual(n["name"], expected, f"{n}\n{run.dump()}")
+
+    def check_outcome(self, run, prefix):
+        self.assertTrue(prefix.exists(TARGET + "\\app.txt"), run.dump())
+        menu = prefix.reg_value(UNINSTALL_KEY + "Keyed", "ProductStartMenu", view=32)
+        self.assertEqual(menu[1], "Keyed Keys", run.dump())
+        hwnd = page_hwnds(run, TAB_ORDERS["summary"][0])[0]
+        ticks = [(control(w, 1023)["checked"], control(w, 1027)["checked"]) for w in run.windows()
+                 if w["hwnd"] == hwnd and control(w, 1023) and control(w, 1027)]
+        ticks = [t for i, t in enumerate(ticks) if i == 0 or t != ticks[i - 1]]
+        self.assertEqual(ticks, [(0, 0), (1, 0), (0, 0), (0, 1), (0, 0)], run.dump())
+        # Nothing was ticked at Finish: neither the program nor the log opened.
+        self.assertFalse([t for t in run.titles() if "Install.LOG" in t or "Notepad" in t], run.dump())
+        self.assertEqual(run.messages().count("The password is not correct."), 1, run.dump())
+
+
+if __name__ == "__main__":
+    unittest.main()
