@@ -32,18 +32,19 @@ TAB_ORDERS = {
 ROLE_TEXT, ROLE_LIST, ROLE_CHECK = 42, 33, 44
 
 
-def write_installer(work, layout):
+def write_installer(work, layout, password="Key"):
     payload = work / "payload"
     payload.mkdir(exist_ok=True)
     (payload / "app.txt").write_text("app\n")
     (work / "licence.txt").write_text("The licence of <product>.\r\n", encoding="cp1252")
-    (work / "readme.txt").write_text("Read me first.\r\n", encoding="cp1252")
+    # Rich text, shown in a rich-edit control, which must let Tab go on too.
+    (work / "readme.txt").write_text("{\\rtf1\\ansi Read me {\\b first}.\\par}", encoding="cp1252")
     pages = {f"{p}_layout": layout for p in ("greeting", "language", "licence", "readme", "directory",
                                              "start_menu", "progress", "summary")}
     pages.update({"licences": [str(work / "licence.txt")], "readmes": [str(work / "readme.txt")],
                   "greeting_link": "http://127.0.0.1:9/", "finish_program": "%InstallDir%\\app.txt"})
     # No [strings] texts of our own: the builder's English ones, in both languages.
-    sections = {"install": {"automatic": "off", "password": "Key"}, "pages": pages,
+    sections = {"install": {"automatic": "off", "password": password}, "pages": pages,
                 "strings": {"languages": ["English", "Deutsch"]}}
     manifest = manifests.write_manifest(work / "keys.toml", payload, product="Keyed", default_dir="C:\\Keyed Default",
                                         flags={"no_background_window": True, "progress_window": True,
@@ -72,7 +73,7 @@ def plan(layout):
         on(text="The password is not correct", times=1).key("ENTER"),
         on(text=TAB_ORDERS["password"][0], times=1).key(*typing("Key"), "ALT+o"),
         on(text=TAB_ORDERS["licence"][0], times=1).names().key("TAB", "TAB", "DOWN", "TAB", "ALT+a"),
-        on(text=TAB_ORDERS["readme"][0], times=1).names().key("TAB", "TAB", "TAB", "ENTER"),
+        on(text=TAB_ORDERS["readme"][0], times=1).names().key("TAB", "TAB", "DOWN", "TAB", "ENTER"),
         # Tab into the folder selects it all: typing replaces it.
         on(text=TAB_ORDERS["directory"][0], times=1).names().key("TAB", "TAB", *typing(TARGET), "TAB", "TAB",
                                                                   "ENTER"),
@@ -173,6 +174,31 @@ class KeyboardOnly(unittest.TestCase):
         # Nothing was ticked at Finish: neither the program nor the log opened.
         self.assertFalse([t for t in run.titles() if "Install.LOG" in t or "Notepad" in t], run.dump())
         self.assertEqual(run.messages().count("The password is not correct."), 1, run.dump())
+
+
+class EscapeCancels(unittest.TestCase):
+    """Esc ends a page as its Cancel does, also from inside a text or a
+    folder name: the language page without a word, later pages through the
+    cancellation message; nothing is installed."""
+
+    CANCELLED = "The installation was cancelled. Keyed has not been installed completely."
+    CASES = (("language", (), []),
+             ("licence", ("TAB", "TAB"), [CANCELLED]),
+             ("directory", ("TAB", "TAB"), [CANCELLED]))
+
+    def test_escape_on_pages(self):
+        for arch in ARCHS:
+            with tempfile.TemporaryDirectory() as tmp:
+                exe = write_installer(Path(tmp), "side-picture", password="")
+                for page, keys, messages in self.CASES:
+                    with self.subTest(arch=arch, page=page), Prefix(arch) as prefix:
+                        rules = [on(text=TAB_ORDERS[page][0], times=1).key(*keys, "ESC")]
+                        rules += [r for r in plan("side-picture") if r.match.get("text") != TAB_ORDERS[page][0]]
+                        run = prefix.run(str(exe), "", plan=rules, timeout=90, desktop="1024x768")
+                        self.assertEqual(run.exit_code, 1, run.dump())
+                        self.assertEqual(run.messages(), messages, run.dump())
+                        self.assertFalse(prefix.exists(TARGET), run.dump())
+                        self.assertIsNone(prefix.reg_value(UNINSTALL_KEY + "Keyed", "DisplayName", view=32))
 
 
 if __name__ == "__main__":
