@@ -14,6 +14,8 @@ from wizard_packages import LAYOUTS, control
 
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 TARGET = "C:\\Keyed"
+# The last file an installation writes.
+LAST_WRITTEN = TARGET + "\\Install.LOG"
 
 # Page (a text only it shows) -> where the focus starts and the controls
 # Tab visits from there, round to the start again.
@@ -32,7 +34,7 @@ TAB_ORDERS = {
 ROLE_TEXT, ROLE_LIST, ROLE_CHECK = 42, 33, 44
 
 
-def write_installer(work, layout, password="Key"):
+def write_installer(work, layout, password="Key", step_ms=0):
     payload = work / "payload"
     payload.mkdir(exist_ok=True)
     (payload / "app.txt").write_text("app\n")
@@ -45,7 +47,7 @@ def write_installer(work, layout, password="Key"):
                   "greeting_link": "http://127.0.0.1:9/", "finish_program": "%InstallDir%\\app.txt"})
     # No [strings] texts of our own: the builder's English ones, in both languages.
     sections = {"install": {"automatic": "off", "password": password}, "pages": pages,
-                "strings": {"languages": ["English", "Deutsch"]}}
+                "strings": {"languages": ["English", "Deutsch"]}, "window": {"minimum_step_time": step_ms}}
     manifest = manifests.write_manifest(work / "keys.toml", payload, product="Keyed", default_dir="C:\\Keyed Default",
                                         flags={"no_background_window": True, "progress_window": True,
                                                "start_menu_page": True, "offer_log": True,
@@ -146,7 +148,8 @@ class KeyboardOnly(unittest.TestCase):
             controls = [c for c in state["controls"] if c["visible"]]
             for n in names["controls"]:
                 c = control(state, n["id"])
-                if c is None or not c["visible"] or c["class"] not in ("Edit", "ListBox", "Button"):
+                named = c is not None and (c["class"] in ("Edit", "ListBox", "Button") or "RICHEDIT" in c["class"].upper())
+                if not named or not c["visible"]:
                     continue
                 if c["class"] == "Button" and "checked" not in c:
                     continue  # push buttons: their caption, checked below with the keys
@@ -159,7 +162,10 @@ class KeyboardOnly(unittest.TestCase):
                     self.assertTrue(label["text"], f"{c['id']}: empty label\n{run.dump()}")
                     expected = label["text"].replace("&", "")
                 self.assertTrue(n["answered"], n)
-                if n["name"] is not None and c["class"] != "Edit":
+                # Wine's layer gives no name to some controls, and a rich-edit
+                # control's text as its name; where it names one from its label or
+                # caption, it is this.
+                if n["name"] is not None and "RICHEDIT" not in c["class"].upper():
                     self.assertEqual(n["name"], expected, f"{n}\n{run.dump()}")
 
     def check_outcome(self, run, prefix):
@@ -199,6 +205,33 @@ class EscapeCancels(unittest.TestCase):
                         self.assertEqual(run.messages(), messages, run.dump())
                         self.assertFalse(prefix.exists(TARGET), run.dump())
                         self.assertIsNone(prefix.reg_value(UNINSTALL_KEY + "Keyed", "DisplayName", view=32))
+
+
+class ProgressWindowKeys(unittest.TestCase):
+    """The progress window starts on its Cancel: Esc or its access key asks
+    whether to cancel, and the question's own keys answer it."""
+
+    PROGRESS = "Please wait while Keyed is being installed"
+    QUESTION = "Do you really want to cancel the installation?"
+    CANCELLED = "The installation was cancelled. Keyed has not been installed completely."
+    CASES = (("ESC", "ALT+n", [QUESTION], True),
+             ("ALT+c", "ALT+y", [QUESTION, CANCELLED], False))
+
+    def test_cancel_question_by_keys(self):
+        for arch in ARCHS:
+            with tempfile.TemporaryDirectory() as tmp:
+                # Stages that stay a while give the keys a window to go to.
+                exe = write_installer(Path(tmp), "side-picture", password="", step_ms=1500)
+                for key, answer, messages, installed in self.CASES:
+                    with self.subTest(arch=arch, key=key), Prefix(arch) as prefix:
+                        rules = [on(text=self.PROGRESS, times=1).key(key), on(text=self.QUESTION, times=1).key(answer)]
+                        rules += plan("side-picture")
+                        run = prefix.run(str(exe), "", plan=rules, timeout=120, desktop="1024x768")
+                        self.assertEqual(run.exit_code, 1, run.dump())
+                        self.assertEqual(run.messages(), messages, run.dump())
+                        pressed = [e for e in key_events(run) if e["key"] == key]
+                        self.assertEqual([e["from"] for e in pressed], [1003], run.dump())
+                        self.assertEqual(prefix.exists(LAST_WRITTEN), installed, run.dump())
 
 
 if __name__ == "__main__":
