@@ -34,7 +34,7 @@ TAB_ORDERS = {
 ROLE_TEXT, ROLE_LIST, ROLE_CHECK = 42, 33, 44
 
 
-def write_installer(work, layout, password="Key", step_ms=0):
+def write_installer(work, layout, password="Key", step_ms=0, version="1.0", flags=None):
     payload = work / "payload"
     payload.mkdir(exist_ok=True)
     (payload / "app.txt").write_text("app\n")
@@ -46,16 +46,15 @@ def write_installer(work, layout, password="Key", step_ms=0):
     pages.update({"licences": [str(work / "licence.txt")], "readmes": [str(work / "readme.txt")],
                   "greeting_link": "http://127.0.0.1:9/", "finish_program": "%InstallDir%\\app.txt"})
     # No [strings] texts of our own: the builder's English ones, in both languages.
-    sections = {"install": {"automatic": "off", "password": password}, "pages": pages,
+    sections = {"install": {"automatic": "command-line", "password": password}, "pages": pages,
                 "strings": {"languages": ["English", "Deutsch"]}, "window": {"minimum_step_time": step_ms}}
-    manifest = manifests.write_manifest(work / "keys.toml", payload, product="Keyed", default_dir="C:\\Keyed Default",
-                                        flags={"no_background_window": True, "progress_window": True,
-                                               "start_menu_page": True, "offer_log": True,
-                                               "choose_directory_page": True},
-                                        sections=sections)
+    all_flags = {"no_background_window": True, "progress_window": True, "start_menu_page": True,
+                 "offer_log": True, "choose_directory_page": True, **(flags or {})}
+    manifest = manifests.write_manifest(work / f"keys-{version}.toml", payload, product="Keyed", version=version,
+                                        default_dir="C:\\Keyed Default", flags=all_flags, sections=sections)
     text = manifest.read_text(encoding="utf-8")
     manifest.write_text(re.sub(r'(?m)^(25|31|43|54) = .*\n', "", text), encoding="utf-8")
-    return manifests.build(manifest, work / "keys.exe")
+    return manifests.build(manifest, work / f"keys-{version}.exe")
 
 
 def typing(text):
@@ -232,6 +231,30 @@ class ProgressWindowKeys(unittest.TestCase):
                         pressed = [e for e in key_events(run) if e["key"] == key]
                         self.assertEqual([e["from"] for e in pressed], [1003], run.dump())
                         self.assertEqual(prefix.exists(LAST_WRITTEN), installed, run.dump())
+
+
+class MustUninstallKeys(unittest.TestCase):
+    """The page that asks to remove an earlier version first starts on its
+    Uninstall button and goes round its two buttons; Esc leaves the earlier
+    installation as it was."""
+
+    def test_tab_and_escape(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                first = write_installer(Path(tmp), "side-picture", password="")
+                second = write_installer(Path(tmp), "side-picture", password="", version="2.0",
+                                         flags={"must_uninstall_older": True})
+                self.assertEqual(prefix.run(str(first), "/a", timeout=90).exit_code, 1)
+                text = "must be removed before this version can be installed"
+                run = prefix.run(str(second), "/a", plan=[on(text=text, times=1).key("TAB", "TAB", "ESC")],
+                                 timeout=90, desktop="1024x768")
+                self.assertEqual(run.exit_code, 1, run.dump())
+                keys = page_keys(run, page_hwnds(run, text)[0])
+                self.assertEqual([(e["key"], e["from"], e["to"]) for e in keys],
+                                 [("TAB", 1001, 1003), ("TAB", 1003, 1001), ("ESC", 1001, 0)], run.dump())
+                page = last_state_of(run, page_hwnds(run, text)[0])
+                self.assertEqual((control(page, 1001)["text"], control(page, 1003)["text"]), ("&Uninstall", "&Cancel"))
+                self.assertTrue(prefix.exists("C:\\Keyed Default\\app.txt"), run.dump())
 
 
 if __name__ == "__main__":
