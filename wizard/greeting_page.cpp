@@ -35,7 +35,7 @@ String LinkMarkup() {
 
 bool GreetingHandler(HWND page, UINT message, WPARAM, LPARAM lParam, void*, INT_PTR* result) {
     if (message == WM_INITDIALOG) {
-        String text = LanguageString(kGreetingText);
+        String text = LanguageCaption(kGreetingText);
         if (PageSpecOf(page).layout == kLayoutHeader) text.PrependW(L"\r\n\r\n");
         SetDlgItemTextW(page, kPagePrompt, text.WStr());
         HWND link = GetDlgItem(page, kLink);

@@ -34,7 +34,7 @@ TAB_ORDERS = {
 ROLE_TEXT, ROLE_LIST, ROLE_CHECK = 42, 33, 44
 
 
-def write_installer(work, layout, password="Key", step_ms=0, version="1.0", flags=None):
+def write_installer(work, layout, password="Key", step_ms=0, version="1.0", flags=None, product="Keyed"):
     payload = work / "payload"
     payload.mkdir(exist_ok=True)
     (payload / "app.txt").write_text("app\n")
@@ -50,7 +50,7 @@ def write_installer(work, layout, password="Key", step_ms=0, version="1.0", flag
                 "strings": {"languages": ["English", "Deutsch"]}, "window": {"minimum_step_time": step_ms}}
     all_flags = {"no_background_window": True, "progress_window": True, "start_menu_page": True,
                  "offer_log": True, "choose_directory_page": True, **(flags or {})}
-    manifest = manifests.write_manifest(work / f"keys-{version}.toml", payload, product="Keyed", version=version,
+    manifest = manifests.write_manifest(work / f"keys-{version}.toml", payload, product=product, version=version,
                                         default_dir="C:\\Keyed Default", flags=all_flags, sections=sections)
     text = manifest.read_text(encoding="utf-8")
     manifest.write_text(re.sub(r'(?m)^(25|31|43|54) = .*\n', "", text), encoding="utf-8")
@@ -179,6 +179,24 @@ class KeyboardOnly(unittest.TestCase):
         # Nothing was ticked at Finish: neither the program nor the log opened.
         self.assertFalse([t for t in run.titles() if "Install.LOG" in t or "Notepad" in t], run.dump())
         self.assertEqual(run.messages().count("The password is not correct."), 1, run.dump())
+
+
+class AmpersandInProductName(unittest.TestCase):
+    """An "&" in the product's name is shown as it is in captions and
+    prompts: it gives no control a second access key."""
+
+    def test_product_with_ampersand(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                exe = write_installer(Path(tmp), "header", password="", product="R&D Tools")
+                run = prefix.run(str(exe), "", plan=plan("header"), timeout=150, desktop="1024x768")
+                self.assertEqual(run.exit_code, 1, run.dump())
+                summary = last_state_of(run, page_hwnds(run, TAB_ORDERS["summary"][0])[0])
+                self.assertEqual(control(summary, 1023)["text"], "&Run R&&D Tools")
+                self.assertEqual(control(summary, 1009)["text"], "R&&D Tools has been installed on your computer.")
+                self.assertEqual(control(summary, 1034)["text"], "R&D Tools")  # no prefixes in the band
+                # Alt+R still reached the box: the key sequence of the walk cleared it again.
+                self.assertEqual(control(summary, 1023)["checked"], 0, run.dump())
 
 
 class EscapeCancels(unittest.TestCase):
