@@ -17,9 +17,9 @@
 // Actions, run in order: type=ID:text, check=ID:0|1, pick=ID:item,
 // click=ID, close=1, shot=NAME, wait=MS, key=NAME (uidriver_keys.h; the
 // "key" event gives the focused control before and after, and the window's
-// state follows it), names=1 (the
-// "names" event: each visible control's accessible name and role). A message
-// box that no rule matches gets its default button.
+// state follows it), names=1 (the "names" event: each visible control's
+// accessible name and role). A message box that no rule matches gets its
+// default button.
 #include <windows.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
