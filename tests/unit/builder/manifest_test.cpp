@@ -222,9 +222,9 @@ languages = ["English", "Deutsch", "Klingon"]
                              u"\r\n\r\nClick Next to continue, or Cancel to exit Setup.");
   EXPECT_EQ(s.strings[1][1], u"Hallo <product>");
   EXPECT_EQ(s.strings[2][1], u"Every <product>");
-  EXPECT_EQ(s.strings[49][1], u"Abbrechen");  // the German table, not English
+  EXPECT_EQ(s.strings[49][1], u"&Abbrechen");  // the German table, not English
   EXPECT_EQ(s.strings[1][2], u"nuqneH");
-  EXPECT_EQ(s.strings[49][2], u"Cancel");     // no table of its own: English
+  EXPECT_EQ(s.strings[49][2], u"&Cancel");    // no table of its own: English
   ASSERT_EQ(s.strings.size(), 201u);
   EXPECT_EQ(s.strings[200][1], u"Extra");
   EXPECT_EQ(s.strings[200][0], u"");

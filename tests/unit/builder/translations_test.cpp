@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/access_keys.h"
 #include "builder/text.h"
 #include "builder/translations/builtin_languages.h"
 
@@ -56,6 +57,25 @@ TEST(BuiltinLanguages, EveryTableTranslatesEveryEnglishStringWithItsFields) {
     }
     EXPECT_TRUE(numbers.empty()) << "numbers English has no text for, first " << *numbers.begin();
   }
+}
+
+// Alt+key must press one control: no two captions of a page share a key.
+TEST(BuiltinLanguages, EveryPageHasDistinctAccessKeysInEveryLanguage) {
+  PackageSettings s;
+  s.strings.assign(kDefaultStringTableSize, {});
+  for (const BuiltinLanguage* language : BuiltinLanguages()) {
+    std::u16string name;
+    text::Utf8ToUtf16(language->name, &name);
+    s.languages.push_back(name);
+    for (int number = 0; number < kDefaultStringTableSize; ++number) {
+      std::u16string wide;
+      if (const char* own = BuiltinText(*language, number)) text::Utf8ToUtf16(own, &wide);
+      s.strings[number].push_back(wide);
+    }
+  }
+  std::string clashes;
+  for (const std::string& clash : AccessKeyClashes(s)) clashes += clash + "\n";
+  EXPECT_EQ(clashes, "");
 }
 
 TEST(BuiltinLanguages, NamesAreDistinctAndFoundExactly) {
