@@ -801,22 +801,36 @@ bool ForEveryUser(Action action) {
 
 // A loaded hive directly, an unloaded one through BorrowedHive; hives that
 // open neither way are skipped.
-bool RegistryKey::ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context) {
+bool RegistryKey::ForEachUserHiveBySid(bool (*action)(RegistryKey& hive, const String& sid, void* context),
+                                       void* context) {
     Vector<String> sids;
     UserHives(&sids);
     bool ok = true;
     for (int i = 0; i < sids.Count(); ++i) {
         RegistryKey hive;
         if (hive.Open(HKEY_USERS, sids[i].WStr(), kRegOpenOnly, kRegAccessChange)) {
-            if (!action(hive, context)) ok = false;
+            if (!action(hive, sids[i], context)) ok = false;
             continue;
         }
         BorrowedHive borrowed(sids[i]);
         if (!hive.Open(HKEY_USERS, sids[i].WStr(), kRegOpenOnly, kRegAccessChange)) continue;
-        if (!action(hive, context)) ok = false;
+        if (!action(hive, sids[i], context)) ok = false;
         hive.CloseAll();  // an open handle would keep the hive from unloading
     }
     return ok;
+}
+
+bool RegistryKey::ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context) {
+    struct Plain {
+        bool (*action)(RegistryKey& hive, void* context);
+        void* context;
+    } plain = {action, context};
+    return ForEachUserHiveBySid(
+        [](RegistryKey& hive, const String&, void* c) {
+            Plain* p = static_cast<Plain*>(c);
+            return p->action(hive, p->context);
+        },
+        &plain);
 }
 
 bool RegistryKey::CreateKeyForAllUsers(const wchar_t* subKey, unsigned options) {
