@@ -143,6 +143,8 @@ public:
 
     // Names of the current key's sub-keys (wide or ANSI); the number appended.
     int EnumSubKeys(Vector<String>* names, bool wide = true);
+    // Names of the current key's values (UTF-16); the number appended.
+    int EnumValueNames(Vector<String>* names);
 
     // Every user: the profiles' security identifiers, and operations on the
     // hive of each one under HKEY_USERS. A profile whose hive is not loaded

@@ -29,6 +29,7 @@ constexpr DWORD kMaxValueSize = 1048576;
 // Key names run to 255 characters; a shorter buffer would end the listing
 // at the first long name and leave its key behind in a recursive delete.
 constexpr int kSubKeyNameChars = 256;
+constexpr int kValueNameChars = 16384;  // the longest value name the registry allows
 const wchar_t kProfileList[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
 REGSAM ViewBits(unsigned options) { return options & (KEY_WOW64_64KEY | KEY_WOW64_32KEY); }
@@ -725,6 +726,26 @@ int RegistryKey::EnumSubKeys(Vector<String>* names, bool wide) {
         if (wide) item.AssignW(name, static_cast<int>(chars));
         else item = Narrow(name, static_cast<int>(chars));
         names->AddNew() = static_cast<String&&>(item);
+        ++added;
+    }
+    return added;
+}
+
+int RegistryKey::EnumValueNames(Vector<String>* names) {
+    if (!key_) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    int added = 0;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[kValueNameChars];
+        DWORD chars = kValueNameChars;
+        LONG status = RegEnumValueW(key_, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) {
+            SetLastError(status == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : status);
+            break;
+        }
+        names->AddNew().AssignW(name, static_cast<int>(chars));
         ++added;
     }
     return added;

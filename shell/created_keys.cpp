@@ -47,37 +47,57 @@ bool IsSameOrBelow(const String& keyW, const String& createdW) {
     return keyW.WLen() == createdW.WLen() || keyW.AtW(createdW.WLen()) == '\\';
 }
 
+// The rooted path of the topmost key of fullPathW that is missing; empty
+// when it is all there (or has no rooted form).
+String MissingKey(const String& fullPathW, unsigned view) {
+    String root = RootOf(fullPathW), missing;
+    RegistryKey base;
+    if (!root.IsEmpty() && base.OpenPath(root.WStr(), kRegOpenOnly | view, kRegAccessRead))
+        missing = FirstMissingPart(base, fullPathW.SubstrW(root.WLen()), view);
+    if (missing.IsEmpty()) return missing;
+    root.AppendW(missing.WStr());
+    return root;
+}
+
+struct UserCreateJob {
+    const String& sub;
+    unsigned view;
+    bool create;
+};
+
+bool NoteInUserHive(RegistryKey& hive, const String& sid, void* context) {
+    UserCreateJob& j = *static_cast<UserCreateJob*>(context);
+    String missing = FirstMissingPart(hive, j.sub, j.view);
+    if (j.create) {
+        if (hive.OpenSub(j.sub.WStr(), j.view, kRegAccessAllUsers) == kRegOpenFailed) return false;
+        hive.Close();
+    }
+    if (!missing.IsEmpty()) NoteCreated(UserHivePath(sid, missing));
+    return true;
+}
+
 }  // namespace
 
 int OpenPathNotingCreated(RegistryKey& key, const String& fullPathW, unsigned options, REGSAM access) {
-    String root = RootOf(fullPathW), missing;
-    RegistryKey base;
-    unsigned view = options & (kReg32 | kReg64);
-    if (!root.IsEmpty() && base.OpenPath(root.WStr(), kRegOpenOnly | view, kRegAccessRead))
-        missing = FirstMissingPart(base, fullPathW.SubstrW(root.WLen()), view);
+    String missing = MissingKey(fullPathW, options & (kReg32 | kReg64));
     int opened = key.OpenPath(fullPathW.WStr(), options, access);
-    if (opened != kRegOpenFailed && !missing.IsEmpty()) {
-        root.AppendW(missing.WStr());
-        NoteCreated(root);
-    }
+    if (opened != kRegOpenFailed && !missing.IsEmpty()) NoteCreated(missing);
     return opened;
 }
 
 void CreateKeyForAllUsersNotingCreated(const String& subKeyW, unsigned view) {
-    struct Job {
-        const String& sub;
-        unsigned view;
-    } job = {subKeyW, view};
-    RegistryKey::ForEachUserHiveBySid(
-        [](RegistryKey& hive, const String& sid, void* context) {
-            Job& j = *static_cast<Job*>(context);
-            String missing = FirstMissingPart(hive, j.sub, j.view);
-            if (hive.OpenSub(j.sub.WStr(), j.view, kRegAccessAllUsers) == kRegOpenFailed) return false;
-            hive.Close();
-            if (!missing.IsEmpty()) NoteCreated(UserHivePath(sid, missing));
-            return true;
-        },
-        &job);
+    UserCreateJob job = {subKeyW, view, true};
+    RegistryKey::ForEachUserHiveBySid(NoteInUserHive, &job);
+}
+
+void NoteMissingKey(const String& fullPathW, unsigned view) {
+    String missing = MissingKey(fullPathW, view);
+    if (!missing.IsEmpty()) NoteCreated(missing);
+}
+
+void NoteMissingKeyForAllUsers(const String& subKeyW, unsigned view) {
+    UserCreateJob job = {subKeyW, view, false};
+    RegistryKey::ForEachUserHiveBySid(NoteInUserHive, &job);
 }
 
 bool InstallationCreatedKey(const String& fullPathW) {
@@ -109,18 +129,24 @@ struct UserKeyJob {
     int levels;
 };
 
-// Deletes sub, whole or only when empty, and then its empty parents, as far
-// as the installation created them; base is a root or a user's hive.
+enum class Parents { kCreated, kEmpty };
+
+// Deletes sub, whole or only when empty, and then its empty parents: only
+// those the installation created, or (a product key's vendor keys, which
+// the vendor's products share) any that is left empty. A top-level key
+// ("Software") is never a parent that goes. base is a root or a user's hive.
 void DeleteCreatedChain(RegistryKey& base, const String& rootedBase, String sub, unsigned view, int levels,
-                        bool whole) {
+                        bool whole, Parents parents = Parents::kCreated) {
     for (int i = 0; i < levels; ++i) {
         String rooted = rootedBase;
         rooted.AppendW(sub.WStr());
-        if (!InstallationCreatedKey(rooted)) return;
+        bool mayGo = (i > 0 && parents == Parents::kEmpty) || InstallationCreatedKey(rooted);
+        if (!mayGo) return;
         if (base.DeleteKey(sub.WStr(), (whole && i == 0 ? 0 : kRegOnlyIfEmpty) | view) != kRegDeleted) return;
         int slash = sub.FindLastCharW('\\');
         if (slash <= 0) return;
         sub.SetLenW(slash);
+        if (sub.FindCharW('\\') < 0) return;
     }
 }
 
@@ -169,12 +195,12 @@ void DeleteValueForAllUsersKeepingTheirKeys(const String& subKeyW, const String&
 void DeleteCreatedProductKey(const String& subKeyW, unsigned view, int levels) {
     RegistryKey machine;
     if (machine.Open(HKEY_LOCAL_MACHINE, L"", kRegOpenOnly | view, kRegAccessChange))
-        DeleteCreatedChain(machine, String(L"\\HKLM\\"), subKeyW, view, levels, true);
+        DeleteCreatedChain(machine, String(L"\\HKLM\\"), subKeyW, view, levels, true, Parents::kEmpty);
     UserKeyJob job = {subKeyW, nullptr, view, levels};
     RegistryKey::ForEachUserHiveBySid(
         [](RegistryKey& hive, const String& sid, void* context) {
             UserKeyJob& j = *static_cast<UserKeyJob*>(context);
-            DeleteCreatedChain(hive, UserHivePath(sid, String()), j.sub, j.view, j.levels, true);
+            DeleteCreatedChain(hive, UserHivePath(sid, String()), j.sub, j.view, j.levels, true, Parents::kEmpty);
             return true;
         },
         &job);

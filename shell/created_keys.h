@@ -19,6 +19,12 @@ int OpenPathNotingCreated(RegistryKey& key, const String& fullPathW, unsigned op
 // Creates subKeyW in every user's hive, recording per hive what was missing.
 void CreateKeyForAllUsersNotingCreated(const String& subKeyW, unsigned view);
 
+// For an entry the uninstaller alone acts on (the product writes the value
+// itself later): records what of the key is missing now, without creating
+// it, so that the key the product makes counts as the product's.
+void NoteMissingKey(const String& fullPathW, unsigned view);
+void NoteMissingKeyForAllUsers(const String& subKeyW, unsigned view);
+
 // Whether the key fullPathW (rooted, UTF-16) is one the installation created,
 // or lies below one.
 bool InstallationCreatedKey(const String& fullPathW);
@@ -39,6 +45,7 @@ void DeleteValueForAllUsersKeepingTheirKeys(const String& subKeyW, const String&
 
 // The product key subKeyW ("Software\Maker\Product") with everything in
 // it, under HKEY_LOCAL_MACHINE and in every user's hive, where the
-// installation created it; then its parents while they are empty and were
-// created too. Parents of at most levels components are tried.
+// installation created it; then its parents while they are empty (the
+// vendor key that the vendor's products share goes with the last of them),
+// never "Software" itself. Parents of at most levels components are tried.
 void DeleteCreatedProductKey(const String& subKeyW, unsigned view, int levels);

@@ -86,8 +86,19 @@ void CreateKeyRecord(const String& field) {
     OpenPathNotingCreated(key, wide, View(), kRegAccessWritePath);
 }
 
+// An entry for the uninstaller alone: the product writes the value itself
+// later, so a key missing now will be the product's.
+void NoteUninstallOnlyRecord(const Vector<String>& f) {
+    String wide, sub;
+    if (EveryUserPath(f[kKeyField], wide, sub)) NoteMissingKeyForAllUsers(sub, View());
+    else NoteMissingKey(wide, View());
+}
+
 void WriteValueRecord(const Vector<String>& f) {
-    if (f[kSkipField].Equals("1")) return;
+    if (f[kSkipField].Equals("1")) {
+        if (f[kRemoveField].Equals("1")) NoteUninstallOnlyRecord(f);
+        return;
+    }
     String bytes, wide, sub, name;
     int type = (int)DecimalOf(f[kTypeField]);
     RegistryValueData(type, f[kDataField], bytes);
