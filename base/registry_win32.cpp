@@ -708,47 +708,49 @@ int RegistryKey::DeleteValuePath(const wchar_t* path, unsigned options) {
 
 // ---- enumerating ----
 
-int RegistryKey::EnumSubKeys(Vector<String>* names, bool wide) {
-    if (!key_) {
+namespace {
+
+// Lists names through enumerate(index, buffer, &chars) until the system has
+// no more; wide or narrow. The number appended.
+template <typename Enumerate>
+int EnumNames(HKEY key, Vector<String>* names, bool wide, wchar_t* buffer, DWORD size, Enumerate enumerate) {
+    if (!key) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     int added = 0;
     for (DWORD index = 0;; ++index) {
-        wchar_t name[kSubKeyNameChars];
-        DWORD chars = kSubKeyNameChars;
-        LONG status = RegEnumKeyExW(key_, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
+        DWORD chars = size;
+        LONG status = enumerate(index, buffer, &chars);
         if (status != ERROR_SUCCESS) {
             SetLastError(status == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : status);
             break;
         }
         String item;
-        if (wide) item.AssignW(name, static_cast<int>(chars));
-        else item = Narrow(name, static_cast<int>(chars));
+        if (wide) item.AssignW(buffer, static_cast<int>(chars));
+        else item = Narrow(buffer, static_cast<int>(chars));
         names->AddNew() = static_cast<String&&>(item);
         ++added;
     }
     return added;
 }
 
+}  // namespace
+
+int RegistryKey::EnumSubKeys(Vector<String>* names, bool wide) {
+    wchar_t name[kSubKeyNameChars];
+    return EnumNames(key_, names, wide, name, kSubKeyNameChars, [&](DWORD index, wchar_t* buffer, DWORD* chars) {
+        return RegEnumKeyExW(key_, index, buffer, chars, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
 int RegistryKey::EnumValueNames(Vector<String>* names) {
-    if (!key_) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    int added = 0;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[kValueNameChars];
-        DWORD chars = kValueNameChars;
-        LONG status = RegEnumValueW(key_, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS) {
-            SetLastError(status == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : status);
-            break;
-        }
-        names->AddNew().AssignW(name, static_cast<int>(chars));
-        ++added;
-    }
-    return added;
+    // Value names run far longer than key names: the buffer lives on the heap.
+    String name;
+    name.SetLenW(kValueNameChars);
+    return EnumNames(key_, names, true, (wchar_t*)name.WData(), kValueNameChars, [&](DWORD index, wchar_t* buffer, DWORD* chars) {
+        return RegEnumValueW(key_, index, buffer, chars, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 // ---- every user ----
