@@ -168,6 +168,10 @@ class ShellProductTest(unittest.TestCase):
         for key, values in OTHER.items():
             for _, data in values.items():
                 set_default(prefix, key, data)
+        # The user's own value in a key the product writes into, and another
+        # product of the same maker: both outlive the removal.
+        prefix.reg_add("HKCU\\Software\\KH Shell Demo", "Mine", "kept")
+        prefix.reg_add("HKLM\\Software\\KH Maker\\Other Product", "Path", "C:\\Other", view=32)
 
     def install(self, prefix):
         run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer))
