@@ -112,6 +112,41 @@ REGISTRY = [
 ]
 
 
+class OlderUninstallDataTest(unittest.TestCase):
+    """Uninstall.DAT of an installation that did not say what it created: its
+    folders still go with their emptied parents, but never a special folder."""
+
+    def test_parents_of_listed_folders_stop_at_special_folders(self):
+        work = Path(tempfile.mkdtemp(prefix="kh-spare-old-"))
+        self.addCleanup(shutil.rmtree, work, True)
+        (work / "doc.txt").write_bytes(b"doc")
+        (work / "deep.txt").write_bytes(b"deep")
+        files = [{"source": str(work / "doc.txt"), "folder": "%DocumentDir%\\KH Old\\"},
+                 {"source": str(work / "deep.txt"), "destination": "a\\b"}]
+        manifest = manifests.write_manifest(work / "old.toml", None, product=PRODUCT, default_dir=INSTALL_DIR,
+                                            uninstall_subfolder="uninstall", files=files)
+        installer = manifests.build(manifest, work / "old.exe")
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                documents = f"C:\\users\\{prefix.user}\\Documents"
+                prefix.host_path(documents).mkdir(parents=True, exist_ok=True)
+                prefix.host_path(documents + "\\desktop.ini").write_bytes(SHELL_INI)
+                run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                # As an older installation wrote it: each file's own folder, no [Created].
+                data_path = prefix.host_path(INSTALL_DIR + "\\uninstall\\Uninstall.DAT")
+                data = data_path.read_bytes()
+                self.assertIn(b"\r\n\r\n[Created]\r\n", data)
+                removals, rest = data.split(b"\r\n\r\n[Strings]", 1)
+                removals = b"\r\n".join(line for line in removals.split(b"\r\n")
+                                        if not line.startswith(b"~") or line.endswith((b"KH Old", b"\\b")))
+                data_path.write_bytes(removals + b"\r\n\r\n[Strings]" + rest.split(b"\r\n\r\n[Created]")[0])
+
+                uninstall(self, prefix)
+                self.assertEqual(prefix.listdir(documents), ["desktop.ini"])
+                self.assertFalse(prefix.exists(INSTALL_DIR + "\\a"))
+
+
 class ExistingKeysTest(unittest.TestCase):
     """A product key, and keys that registry entries write into, that were
     there before keep what they held; only what the product made goes."""
