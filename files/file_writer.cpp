@@ -13,7 +13,6 @@
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "package/corrupt_report.h"
-#include "records/created_folders.h"
 #include "records/install_log.h"
 #include "files/reboot_replacement.h"
 
@@ -101,7 +100,7 @@ bool WriteFileContent(const String& path, ContentSource& content, const FileDate
             continue;
         }
         if (attempt == 1) {
-            if (error == ERROR_PATH_NOT_FOUND) CreateFolderNoting(path::Folder(path));
+            if (error == ERROR_PATH_NOT_FOUND) dir::CreateForFile(path);
             if (HasProductFlag(pkg::kFlagClearBlockingAttributes)) {
                 file::ChangeAttributes(path, 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
             }

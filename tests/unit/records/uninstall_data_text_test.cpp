@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <vector>
-
 namespace {
 
 String W(const char* ascii) {
@@ -150,34 +147,6 @@ TEST(UninstallDataText, EverySectionRoundTripsAndARewriteIsStable) {
     ParseUninstallData(once, again);
     again.removals.Clear();
     EXPECT_EQ(Str(FormatUninstallData(again)), Str(once));
-}
-
-// [Created] says the installation recorded what it made; the header alone
-// says so when it made no key. Older files have no such section.
-TEST(UninstallDataText, CreatedSectionMarksWhatTheInstallationMade) {
-    struct Case {
-        bool recorded;
-        std::vector<const char*> keys;
-        const char* tail;  // what the file ends with
-    } cases[] = {
-        {false, {}, "~999\r\nHeader\r\n"},
-        {true, {}, "~999\r\nHeader\r\n\r\n\r\n[Created]\r\n"},
-        {true, {"\\HKLM\\Software\\KH Maker", "\\HKU\\S-1-5-21-1\\Software\\KH Maker\\P"},
-         "[Created]\r\n\\HKLM\\Software\\KH Maker\r\n\\HKU\\S-1-5-21-1\\Software\\KH Maker\\P\r\n"},
-    };
-    for (const Case& c : cases) {
-        UninstallDataContent content = MinimalContent();
-        content.createdRecorded = c.recorded;
-        for (const char* key : c.keys) content.createdKeys.Add(String(key));
-        std::string bytes = Str(FormatUninstallData(content));
-        SCOPED_TRACE(bytes);
-        EXPECT_EQ(bytes.substr(bytes.size() - strlen(c.tail)), c.tail);
-        UninstallDataContent read;
-        ParseUninstallData(String(bytes.c_str(), (int)bytes.size()), read);
-        EXPECT_EQ(read.createdRecorded, c.recorded);
-        ASSERT_EQ(read.createdKeys.Count(), (int)c.keys.size());
-        for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(Str(read.createdKeys[(int)i]), c.keys[i]);
-    }
 }
 
 TEST(UninstallDataText, ReaderEdgeCases) {

@@ -58,8 +58,6 @@ TEST_F(UninstallDataFile, InstallationWritesWhatTheUninstallerReadsBackAndRewrit
     EXPECT_TRUE(written.StartsWith("C:\\App\\a.txt\r\n~C:\\App\\sub\r\n\r\n\r\n[Strings]\r\n~10\r\nFailed:\r\n%s\r\n"));
     EXPECT_TRUE(written.Contains("\r\n[Associations]\r\n.kh~!~KhFile~!~open~!~\r\n"));
     EXPECT_TRUE(written.Contains("~999\r\nHeader\r\n"));
-    // An installation always says that it records what it made.
-    EXPECT_TRUE(written.EndsWith("\r\n\r\n[Created]\r\n"));
 
     // The uninstaller starts from nothing but the file.
     InstallSession& s = Session();
@@ -90,8 +88,6 @@ TEST_F(UninstallDataFile, InstallationWritesWhatTheUninstallerReadsBackAndRewrit
     EXPECT_TRUE(rewritten.Contains("~999\r\nHeader\r\n"));
     EXPECT_FALSE(rewritten.Contains("[Associations]"));
     EXPECT_TRUE(rewritten.Contains("\r\n\r\n[ConditionalDelete]\r\n*.tmp,0,,8\r\n"));
-    // A second run must know as well as the first what the installation made.
-    EXPECT_TRUE(rewritten.EndsWith("\r\n\r\n[Created]\r\n"));
 }
 
 TEST_F(UninstallDataFile, MissingFileGivesItsErrorCode) {
