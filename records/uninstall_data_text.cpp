@@ -215,6 +215,7 @@ void AppendCreatedSection(String& out, const UninstallDataContent& c) {
     if (!c.createdRecorded) return;
     AppendHeader(out, kCreated);
     for (int i = 0; i < c.createdKeys.Count(); i++) {
+        if (!IsOneLine(c.createdKeys[i])) continue;  // a key left out only stays
         out.Append(c.createdKeys[i]);
         out.Append("\r\n");
     }

@@ -8,6 +8,7 @@
 
 #include "base/path.h"
 #include "package/session.h"
+#include "records/install_log.h"
 #include "records/removal_list.h"
 #include "records/uninstall_data.h"
 #include "records/uninstall_data_text.h"
@@ -92,6 +93,34 @@ TEST_F(CreatedSectionFile, AnInstallationWritesItAndARewriteKeepsIt) {
     UninstallDataRecords() = UninstallDataContent();
     ASSERT_TRUE(WriteUninstallData());
     EXPECT_EQ(Bytes().find(kCreatedHeader), std::string::npos);
+}
+
+// Installed over an earlier installation: the keys that one created are
+// found there by this run, and are still the product's.
+TEST_F(CreatedSectionFile, AReinstallKeepsTheKeysTheEarlierOneCreated) {
+    UninstallDataContent earlier;
+    earlier.createdRecorded = true;
+    earlier.createdKeys.Add(String("\\HKLM\\Software\\KH Maker"));
+    earlier.createdKeys.Add(String("\\HKCU\\Software\\KH Old"));
+    String file = FormatUninstallData(earlier);
+    WriteFileBytes(path::NarrowToWide(UninstallDataPath()), file.CStr(), file.Len());
+
+    InstallSession& s = Session();
+    bool wasPrevious = s.previousDirExists;
+    s.previousDirExists = true;
+    UninstallDataRecords().createdKeys.Add(String("\\hklm\\software\\kh maker"));
+    UninstallDataRecords().createdKeys.Add(String("\\HKLM\\Software\\KH New"));
+    bool written = WriteUninstallData();
+    s.previousDirExists = wasPrevious;
+    ASSERT_TRUE(written);
+
+    UninstallDataContent merged;
+    ASSERT_EQ(LoadUninstallDataFile(UninstallDataPath(), merged), 0);
+    EXPECT_TRUE(merged.createdRecorded);
+    ASSERT_EQ(merged.createdKeys.Count(), 3);
+    EXPECT_EQ(Str(merged.createdKeys[0]), "\\hklm\\software\\kh maker");
+    EXPECT_EQ(Str(merged.createdKeys[1]), "\\HKLM\\Software\\KH New");
+    EXPECT_EQ(Str(merged.createdKeys[2]), "\\HKCU\\Software\\KH Old");
 }
 
 }  // namespace
