@@ -119,7 +119,6 @@ String UserHivePath(const String& sid, const String& subKeyW) {
     return path;
 }
 
-
 namespace {
 
 struct UserKeyJob {
