@@ -204,7 +204,10 @@ void RewriteUninstallDataStep() {
     ResetRemovalList(kRemovalFolderBuckets);
 }
 
+// The start-menu folders the installation made are listed and have had their
+// turn with the other folders; for older files the chain is tried here.
 void RemoveStartMenuFolderStep() {
+    if (CreatedFoldersListed()) return;
     String folder = StartMenuFolder();
     if (!folder.IsEmpty()) RemoveEmptyChain(folder, kMaxStartMenuLevels, false);
 }

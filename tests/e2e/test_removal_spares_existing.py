@@ -19,6 +19,9 @@ SHELL_INI = b"[.ShellClassInfo]\r\nLocalizedResourceName=@%SystemRoot%\\system32
 PROGRAM_FILES = ("C:\\Program Files", "C:\\Program Files (x86)")
 # A folder of the user's own, empty, that the product puts a new folder into.
 USERS_OWN = "C:\\Tools"
+# A start-menu folder of our name in a group, both there before and empty,
+# that our shortcut goes into.
+GROUP = "KH Group"
 
 
 def uninstall(test, prefix):
@@ -44,10 +47,11 @@ class ExistingFoldersTest(unittest.TestCase):
             {"source": str(cls.work / "app.txt"), "destination": "sub"},
             # The package's own shell file, in the installation folder itself.
             {"source": str(cls.work / "desktop.ini")},
-            {"source": str(cls.work / "pic.txt")},
+            {"source": str(cls.work / "pic.txt"), "start_menu_shortcut": True, "label": "Pictures"},
         ]
         manifest = manifests.write_manifest(cls.work / "spare.toml", None, product=PRODUCT,
-                                            default_dir=INSTALL_DIR, uninstall_subfolder="uninstall", files=files)
+                                            default_dir=INSTALL_DIR, uninstall_subfolder="uninstall", files=files,
+                                            sections={"install": {"start_menu_folder": GROUP + "\\" + PRODUCT}})
         cls.installer = manifests.build(manifest, cls.work / "spare.exe")
 
     @classmethod
@@ -64,10 +68,13 @@ class ExistingFoldersTest(unittest.TestCase):
                     if prefix.exists(folder):
                         prefix.host_path(folder + "\\desktop.ini").write_bytes(SHELL_INI)
                 prefix.host_path(USERS_OWN).mkdir()
+                programs = f"C:\\users\\{prefix.user}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
+                prefix.host_path(programs + f"\\{GROUP}\\{PRODUCT}").mkdir(parents=True)
 
                 run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer))
                 self.assertEqual(run.exit_code, 1, run.dump())
                 self.assertTrue(prefix.exists(documents + "\\doc.txt"))
+                self.assertTrue(prefix.exists(programs + f"\\{GROUP}\\{PRODUCT}\\Pictures.lnk"))
                 # The package's desktop.ini outlives the run that installed it.
                 self.assertEqual(prefix.read_file(INSTALL_DIR + "\\desktop.ini"),
                                  (self.work / "desktop.ini").read_bytes())
@@ -87,6 +94,8 @@ class ExistingFoldersTest(unittest.TestCase):
                 self.assertTrue(prefix.exists(USERS_OWN))
                 self.assertEqual(prefix.listdir(USERS_OWN), [])
                 self.assertEqual(prefix.listdir(INSTALL_DIR + "\\sub"), ["desktop.ini", "notes.txt"])
+                self.assertEqual(prefix.listdir(programs + "\\" + GROUP), [PRODUCT])
+                self.assertEqual(prefix.listdir(programs + f"\\{GROUP}\\{PRODUCT}"), [])
                 self.assertEqual(prefix.read_file(INSTALL_DIR + "\\sub\\desktop.ini"), SHELL_INI)
                 self.assertIsNone(prefix.registry(KEY, view=32))
 
