@@ -225,8 +225,14 @@ bool RestoreExtension(const AssociationRecord& r, bool* stillOurs) {
     String current = key.ReadString(L"");
     *stillOurs = current.IsEmpty() || current.EqualsIW(Wide(r.progId).WStr());
     bool restored = false;
-    if (*stillOurs) restored = RestoreDefault(key);
-    else HandOverBackup(key, r);
+    if (*stillOurs) {
+        restored = RestoreDefault(key);
+        // An extension that was there without a class got ours: it goes with
+        // our class, or the extension would name a class that is gone.
+        if (!restored && !current.IsEmpty() && r.createdKnown && Created(r, 'c')) key.DeleteValue(L"");
+    } else {
+        HandOverBackup(key, r);
+    }
     bool ownValue = r.createdKnown ? Created(r, 'p') : r.verb.EqualsI("open");
     if (ownValue && key.OpenSub(L"OpenWithProgids", kRegOpenOnly, kRegAccessChange)) {
         key.DeleteValue(Wide(r.progId).WStr());

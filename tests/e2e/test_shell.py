@@ -410,6 +410,26 @@ class ShellSecondProductTest(unittest.TestCase):
                     self.assertEqual(prefix.registry(*k), before[k], k)
 
 
+class ShellExistingExtensionTest(unittest.TestCase):
+    """An extension key that was there without a class (only a content type)
+    is given ours and gets back to what it was."""
+
+    def test_extension_without_a_class_gets_back_to_what_it_was(self):
+        installer = small_product(self, "classless", associations=[
+            {"extension": ".khe", "class": "KH.Doc", "description": "KH document",
+             "command": '"%InstallDir%\\app.exe" "%1"'}])
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                prefix.wine("reg", "add", "HKCR\\.khe", "/v", "Content Type", "/d", "text/x-kh", "/f")
+                before = prefix.registry("HKCR\\.khe")
+                run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(prefix.reg_value("HKCR\\.khe", ""), ("REG_SZ", "KH.Doc"))
+                uninstall(self, prefix)
+                self.assertEqual(prefix.registry("HKCR\\.khe"), before)
+                self.assertIsNone(prefix.registry("HKCR\\KH.Doc"))
+
+
 class ShellOlderUninstallDataTest(unittest.TestCase):
     """Uninstall.DAT of an installation that did not yet note which keys it
     created: its association still comes out."""
