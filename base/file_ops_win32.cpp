@@ -304,9 +304,9 @@ bool IsShellFileName(const wchar_t* name) {
 // A folder that cannot be listed counts as holding more: nothing is deleted
 // from it on a guess.
 bool HoldsMoreThanShellFiles(const String& folder) {
-    String spec = path::JoinW(folder, String(L"*"));
+    String pattern = path::JoinW(folder, String(L"*"));
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(spec.WStr(), &found);
+    HANDLE search = FindFirstFileW(pattern.WStr(), &found);
     if (search == INVALID_HANDLE_VALUE) return !IsMissingError(GetLastError());
     bool more = false;
     do {
