@@ -1,4 +1,5 @@
 #include "builder/manifest.h"
+#include "builder/shared_registry_keys.h"
 
 #include "builder/access_keys.h"
 #include "builder/password_hash.h"
@@ -817,6 +818,9 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
       const ManifestKey* mk = FindManifestKey((section + "." + key).c_str());
       if (mk) ApplyKey(r, key, *mk, &s);
     }
+    if (section == "product" && NamesSharedRegistryKey(s.productRegistryKey))
+      r.ErrorHere("registry_key", "names a key the system or other products share; use a key of your own "
+                                  "such as \"Maker\\\\Product\"");
   }
   r.Finish();
 }
