@@ -59,11 +59,9 @@ void AppendCommandLinePath(String& line, const WorkFolder& folder, const wchar_t
     line.AppendCharW('"');
 }
 
-void ReportBatchError(const char* format, const String& pathW, const String& errorW) {
+void ReportBatchError(const wchar16* format, const String& pathW, const String& errorW) {
     String message;
-    String wideFormat;
-    String(format).ToWide(wideFormat, 1252);
-    message.FormatW(wideFormat.WStr(), pathW.WStr(), errorW.WStr());
+    message.FormatW(format, pathW.WStr(), errorW.WStr());
     if (!GlueAutomaticMode() || (GlueProductFlags() & pkg::kFlagErrorsInAutomaticMode))
         ShowMessage(message, String(L"Error"), MB_OK | MB_ICONERROR);
     String narrow;
@@ -194,14 +192,14 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
     WorkFolder folder;
     if (!folder.Prepare()) {
         DWORD error = GetLastError();
-        ReportBatchError("Unable to create batch file \"%s\".\r\n\r\n%s",
+        ReportBatchError(WSTR("Unable to create batch file \"%s\".\r\n\r\n%s"),
                          path::JoinW(FolderPath(SpecialFolder::Temp), String(kScriptName)), ErrorText(error));
         return false;
     }
     String scriptPath = folder.Join(kScriptName);
     int writeError = WriteWholeFile(scriptPath, encoded);
     if (writeError != 0) {
-        ReportBatchError("Unable to create batch file \"%s\".\r\n\r\n%s", scriptPath,
+        ReportBatchError(WSTR("Unable to create batch file \"%s\".\r\n\r\n%s"), scriptPath,
                          FileErrorTextW(writeError));
         return false;
     }
@@ -235,7 +233,7 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
     DWORD error = 0;
     bool started = StartAndWait(commandLine, folder, hidden, &error);
     if (!started) {
-        ReportBatchError("Unable to launch batch file \"%s\".\r\n\r\n%s", scriptPath,
+        ReportBatchError(WSTR("Unable to launch batch file \"%s\".\r\n\r\n%s"), scriptPath,
                          ErrorText(error));
     } else if (!capturePath.IsEmpty()) {
         LogCapturedOutput(capturePath);

@@ -15,6 +15,7 @@
 #include "base/process.h"
 #include "base/registry.h"
 #include "base/sysinfo.h"
+#include "base/text_fields.h"
 #include "records/uninstall_key.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
@@ -215,9 +216,8 @@ bool ReportResult() {
         return true;
     }
     if (!S().automaticMode) {
-        String format = Settings().strings.GetAnsi(kFailureText, 0), textA, textW;
-        textA.Format(format.CStr(), FailureSummary().CStr());
-        textA.ToWide(textW);
+        String textW;
+        TextFields(Settings().strings.GetAnsi(kFailureText, 0)).Fill("%s", FailureSummary()).Text().ToWide(textW);
         ShowMessage(textW, Text(kRestartCaption), MB_OK | MB_ICONEXCLAMATION);
     }
     return false;

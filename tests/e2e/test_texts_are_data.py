@@ -1,0 +1,117 @@
+"""Texts of the package are data, never formats: refusals, the uninstaller's
+questions and its failure text, each given a run of "%s" and "%n" that would
+read or write the stack if it reached the formatter. Each shows its one field
+filled and every other conversion as written, and nothing crashes."""
+
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+import installs
+import manifests
+from harness import ARCHS, Prefix, program
+
+HOSTILE = " %s%s%s%s%s%s%s%s%s%s%s%s%n%n%d%x"
+FONT_SOURCE = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+FONT_LABEL = "DejaVu Sans (TrueType)"
+PRODUCT = "Texts Are Data"
+INSTALL_DIR = "C:\\Texts Are Data"
+KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
+VIEW = 32
+
+
+def filled(prefix):
+    """A message made of prefix, one filled field and the hostile rest."""
+    return re.compile("^" + re.escape(prefix) + r"(.+?)" + re.escape(HOSTILE) + "$", re.S)
+
+
+class PackageTextsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="kh-texts-"))
+        payload = cls.work / "payload"
+        payload.mkdir()
+        (payload / "held.txt").write_bytes(b"held open while uninstalling")
+        (cls.work / "shared.dat").write_bytes(b"counted")
+
+        def build(name, files=None, **options):
+            manifest = manifests.write_manifest(cls.work / f"{name}.toml", payload, product=PRODUCT,
+                                                default_dir=INSTALL_DIR, files=files, **options)
+            return manifests.build(manifest, cls.work / f"{name}.exe")
+
+        interactive = {"install": {"automatic": "command-line"}}
+        cls.only64 = build("only64", sections=dict(interactive, product={"bitness": "64-bit"},
+                                                   strings={"81": "Needs %d-bit." + HOSTILE}))
+        cls.only32 = build("only32", sections=dict(interactive, product={"bitness": "32-bit"},
+                                                   strings={"81": "Needs %d-bit." + HOSTILE}))
+        cls.excluded = build("excluded", flags={"errors_in_automatic_mode": True},
+                             sections={"install": {"excluded_systems": 0xFFFFFFFF},
+                                       "strings": {"61": "Not on %s." + HOSTILE}})
+        cls.product = build("product", files=[
+            {"source": str(payload)},
+            {"source": str(FONT_SOURCE), "kind": "font", "label": FONT_LABEL},
+            {"source": str(cls.work / "shared.dat"), "kind": "shared"},
+        ], flags={"ask_before_font_removal": True, "ask_before_shared_removal": True},
+            sections={"strings": {"56": "Remove the font %s?" + HOSTILE,
+                                  "59": "Remove the shared file %s?" + HOSTILE,
+                                  "10": "The uninstallation failed: %s" + HOSTILE}})
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_refusals(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                refused = self.only64 if arch == "win32" else self.only32
+                bits = "64" if arch == "win32" else "32"
+                cases = [(refused, (), "Needs " + bits + "-bit." + HOSTILE),
+                         (self.excluded, ("/a",), None)]
+                for installer, args, expected in cases:
+                    run = installs.run_installer(prefix, installs.installer_in(prefix, installer), args=args)
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                    self.assertFalse(prefix.exists(INSTALL_DIR + "\\held.txt"))
+                    messages = run.messages()
+                    self.assertEqual(len(messages), 1, run.dump())
+                    if expected:
+                        self.assertEqual(messages[0], expected)
+                    else:
+                        self.assertRegex(messages[0], filled("Not on "))
+                        self.assertTrue(filled("Not on ").match(messages[0]).group(1).startswith("Windows"))
+
+    def test_uninstall_questions_and_failure(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                run = installs.run_installer(prefix, installs.installer_in(prefix, self.product))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(run.messages(), [], run.dump())
+                held = INSTALL_DIR + "\\held.txt"
+                holder = subprocess.Popen(["wine", str(program("file_holder.exe")), held, "kh-unused", "120000"],
+                                          env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
+                try:
+                    time.sleep(3)  # the holder has opened the file once Wine has started it
+                    command = prefix.reg_value(KEY, "UninstallString", view=VIEW)[1]
+                    exe, args = re.match(r'"([^"]+)"\s*(.*)', command).groups()
+                    # Every question takes its default, Yes; the failure is answered OK.
+                    run = prefix.run(exe, args, timeout=90, grace=30)
+                    self.assertEqual(run.exit_code, 0, run.dump())
+                    messages = run.messages()
+                    for prefix_text, field in [("Remove the font ", FONT_LABEL.split(" (")[0]),
+                                               ("Remove the shared file ", "shared.dat"),
+                                               ("The uninstallation failed: ", held)]:
+                        shown = [m for m in messages if m.startswith(prefix_text)]
+                        self.assertEqual(len(shown), 1, run.dump())
+                        self.assertRegex(shown[0], filled(prefix_text))
+                        self.assertIn(field, filled(prefix_text).match(shown[0]).group(1))
+                finally:
+                    holder.kill()
+                    holder.wait(timeout=30)
+
+
+if __name__ == "__main__":
+    unittest.main()
