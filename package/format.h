@@ -56,6 +56,9 @@ constexpr size_t kHeaderFixedSize = 43;
 constexpr size_t kCipherKeySize = 8;
 
 constexpr uint32_t kMaxSettingsSize = 0x31FFFFF;  // 52,428,799 stored bytes
+// The builder writes no settings block that inflates to more: anything
+// larger is damage (a deflate bomb), reported before memory runs out.
+constexpr size_t kMaxInflatedSettings = 0x8000000;  // 128 MiB
 constexpr uint32_t kMaxFileSize = 0x40000000;     // 1 GiB per file
 constexpr uint32_t kSettingsEndMark = 0xD3E82B97;
 

@@ -142,6 +142,13 @@ def content_checksum(inst, at):
     inst.data[at + 8 + 4 + length - 1] ^= 1
 
 
+def settings_bomb(inst):
+    # A few hundred KiB stored, past 128 MiB inflated: more than the builder
+    # ever writes, and more than a 32-bit installer should try to hold.
+    block = inst.settings()
+    inst.set_settings(block + bytes(128 * 1024 * 1024), key=0x5A17C0DE)
+
+
 def trailing_signature(path):
     with open(path, "ab") as f:
         f.write(b"SIGNATURE")
@@ -161,6 +168,7 @@ CASES = [
     ("file size above 1 GiB", 28, "base", first_size_too_large, False),
     ("step time 10000", 19, "base", settings_patch(step_time, struct.pack("<H", 10000)), False),
     ("settings checksum", 25, "base", checksum_only, False),
+    ("settings inflate past 128 MiB", 47, "base", settings_bomb, False),
     ("bitmap size 101", 39, "base", settings_patch(lambda b: after(b, b"REG2MARK\0"), struct.pack("<I", 101)), False),
     ("21 licence texts", 24, "base",
      settings_patch(lambda b: after(b, b"https://link.mark/"), struct.pack("<I", 21)), False),
@@ -193,8 +201,8 @@ CASES = [
 # Both architectures for a few; every case in the 32-bit prefix.
 WIN64_CASES = {"magic", "settings checksum", "end mark", "data checksum", "content checksum"}
 # The installer program itself, for the damage its start-up meets.
-RUNTIME_CASES = {"no package", "other version", "magic", "settings checksum", "21 licence texts", "end mark",
-                 "image checksum"}
+RUNTIME_CASES = {"no package", "other version", "magic", "settings checksum", "settings inflate past 128 MiB",
+                 "21 licence texts", "end mark", "image checksum"}
 
 
 class CorruptPackageTest(unittest.TestCase):
