@@ -262,6 +262,9 @@ void ApplyKey(TableReader& r, const std::string& key, const ManifestKey& k, Pack
       std::string v = r.Encoded(key, k.kind, "");
       if (k.max && static_cast<int64_t>(v.size()) > k.max)
         r.ErrorHere(key, "longer than " + std::to_string(k.max) + " characters");
+      // The runtime refuses a package whose uninstaller would land outside its folder.
+      if (std::strcmp(k.key, "uninstall.file_name") == 0 && !IsPlainFileName(String(v.c_str(), int(v.size()))))
+        r.Error(*r.table().get(key), key, "must be a plain file name: not empty, no folder, drive or device name");
       *static_cast<std::string*>(p) = v;
       break;
     }

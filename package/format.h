@@ -117,6 +117,7 @@ enum CorruptCode : int {
     kCorruptDataAreaLength = 46,
     kCorruptSettingsInflate = 47,
     kCorruptShortcutCount = 48,
+    kCorruptUninstallerName = 49,      // the uninstaller's file name is no plain name
     kCorruptDataChecksum = 55,
     kCorruptChunkInflate = 60,
     kCorruptChunkEmpty = 61,

@@ -185,6 +185,8 @@ CASES = [
     ("no language", 30, "base", settings_patch(lambda b: after(b, b"~~THE~END~~\0"), b"\0"), False),
     ("no string", 31, "base", settings_patch(lambda b: after(b, b"~~THE~END~~\0", 1), struct.pack("<I", 0)), False),
     ("end mark", 32, "base", settings_patch(lambda b: len(b) - 4, struct.pack("<I", 0)), True),
+    ("uninstaller name climbs out", 49, "base", replace(b"\0Uninstall.exe\0", b"\0..\\..\\windows\\x.exe\0"), True),
+    ("empty uninstaller name", 49, "base", replace(b"\0Uninstall.exe\0", b"\0\0"), True),
     ("image checksum", 40, "base", heap_commit, True),
     ("section beyond the file", 42, "base", section_beyond_file, True),
     ("package length short", 46, "base", package_length_short, True),
@@ -202,7 +204,8 @@ CASES = [
 WIN64_CASES = {"magic", "settings checksum", "end mark", "data checksum", "content checksum"}
 # The installer program itself, for the damage its start-up meets.
 RUNTIME_CASES = {"no package", "other version", "magic", "settings checksum", "settings inflate past 128 MiB",
-                 "21 licence texts", "end mark", "image checksum"}
+                 "21 licence texts", "end mark", "uninstaller name climbs out", "empty uninstaller name",
+                 "image checksum"}
 
 
 class CorruptPackageTest(unittest.TestCase):
