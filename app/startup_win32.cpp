@@ -74,6 +74,11 @@ void ParseProcessCommandLine(InstallSession& s) {
         ReportUsage(problem.WStr(), ModulePath().WStr());
 }
 
+void RefuseRelativeDirectory(const InstallSession& s) {
+    String problem;
+    if (!CheckCommandLineDirectory(s, problem)) ReportUsage(problem.WStr(), ModulePath().WStr());
+}
+
 // The uninstall flow for uninstallName; true when the product was removed.
 bool UninstallProduct(InstallSession& s) { return RunUninstall(s.uninstallName); }
 
@@ -144,6 +149,7 @@ void RunInstaller(HINSTANCE instance) {
     LoadProgramIcons(s, instance);               // 6.
     ParseProcessCommandLine(s);                  // 7.
     if (s.uninstallMode) RunUninstallMode(s);    // 8.
+    RefuseRelativeDirectory(s);
     ResetRemovalList(kRemovalFolderBuckets);     // 9.
     OpenOwnFile(s);                              // 10.
     LoadPackage(s);                              // 11., 12.

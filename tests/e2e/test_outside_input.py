@@ -1,7 +1,9 @@
-"""Texts of the package are data, never formats: refusals, the uninstaller's
-questions and its failure text, each given a run of "%s" and "%n" that would
-read or write the stack if it reached the formatter. Each shows its one field
-filled and every other conversion as written, and nothing crashes."""
+"""What comes from outside decides no more than it should. Texts of the
+package are data, never formats: refusals, the uninstaller's questions and
+its failure text, each given a run of "%s" and "%n" that would read or write
+the stack if it reached the formatter, show their one field filled and every
+other conversion as written, and nothing crashes. A relative /d: is refused
+before anything is installed."""
 
 import re
 import shutil
@@ -111,6 +113,19 @@ class PackageTextsTest(unittest.TestCase):
                 finally:
                     holder.kill()
                     holder.wait(timeout=30)
+
+    def test_relative_directory_is_refused(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                exe = installs.installer_in(prefix, self.product)
+                run = prefix.run(exe, "/a /d:RelProduct", cwd="C:\\installers", timeout=60)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                messages = run.messages()
+                self.assertEqual(len(messages), 1, run.dump())
+                self.assertTrue(messages[0].startswith("The installation directory must be a full path, such as "
+                                                       "C:\\Program Files\\Product:\r\nRelProduct\r\n"), messages)
+                self.assertFalse(prefix.exists("C:\\installers\\RelProduct"))
+                self.assertIsNone(prefix.registry(KEY, view=VIEW))
 
 
 if __name__ == "__main__":
