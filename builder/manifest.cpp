@@ -276,7 +276,14 @@ void ApplyKey(TableReader& r, const std::string& key, const ManifestKey& k, Pack
     }
     case KeyKind::kWide: *static_cast<std::u16string*>(p) = r.Wide(key, u""); break;
     case KeyKind::kInt: StoreInt(p, k.width, r.Int(key, 0, k.min, k.max)); break;
-    case KeyKind::kFloat: *static_cast<double*>(p) = r.Float(key, 0); break;
+    case KeyKind::kFloat: {
+      double v = r.Float(key, 0);
+      // The runtime clamps what lies outside (a title shrinks a point at a time).
+      if (k.max && !(v >= double(k.min) && v <= double(k.max)))
+        r.Error(*r.table().get(key), key, "must lie in " + std::to_string(k.min) + " to " + std::to_string(k.max));
+      *static_cast<double*>(p) = v;
+      break;
+    }
     case KeyKind::kBool: *static_cast<uint8_t*>(p) = r.Bool(key, false) ? 1 : 0; break;
     case KeyKind::kColour: *static_cast<uint32_t*>(p) = r.Colour(key, 0); break;
     case KeyKind::kEnum: StoreInt(p, k.width, r.Enum(key, 0, k.names, k.max)); break;

@@ -1,5 +1,6 @@
 #include "uninstall/uninstall_mode.h"
 
+#include "package/display_bounds.h"
 #include "package/product_flags.h"
 
 #include <windows.h>
@@ -99,6 +100,9 @@ void ReadAppearance(RegistryKey& key) {
         s.stretchMode = (uint32_t)key.ReadInt(L"StretchMode", 0);
         s.bitmapSize = (uint32_t)key.ReadInt(L"BitmapSize", 0);
     }
+    // The key is outside the package's checks: bound what the painting loops on.
+    String clamped;
+    pkg::BoundBackgroundSizes(s, clamped);
 }
 
 // The picture the installation kept: a BMP file whose 14-byte file header

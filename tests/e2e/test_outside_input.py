@@ -3,10 +3,12 @@ package are data, never formats: refusals, the uninstaller's questions and
 its failure text, each given a run of "%s" and "%n" that would read or write
 the stack if it reached the formatter, show their one field filled and every
 other conversion as written, and nothing crashes. A relative /d: is refused
-before anything is installed."""
+before anything is installed. A title size that the builder refuses, patched
+into a package, is clamped and logged."""
 
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -16,6 +18,7 @@ from pathlib import Path
 import installs
 import manifests
 from harness import ARCHS, Prefix, program
+from package_tool import Installer
 
 HOSTILE = " %s%s%s%s%s%s%s%s%s%s%s%s%n%n%d%x"
 FONT_SOURCE = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
@@ -61,6 +64,17 @@ class PackageTextsTest(unittest.TestCase):
             sections={"strings": {"56": "Remove the font %s?" + HOSTILE,
                                   "59": "Remove the shared file %s?" + HOSTILE,
                                   "10": "The uninstallation failed: %s" + HOSTILE}})
+
+        # The title size (field 5, an f64) follows the taskbar text and the title.
+        titled = build("titled", flags={"no_background_window": False},
+                       sections={"window": {"taskbar_text": "TASKMARK", "title": "TITLEMRK"}})
+        inst = Installer(titled.read_bytes())
+        block = bytearray(inst.settings())
+        at = block.index(b"TASKMARK\0") + len(b"TASKMARK\0") + len("TITLEMRK\0".encode("utf-16-le"))
+        block[at:at + 8] = struct.pack("<d", 2000.0)
+        inst.set_settings(bytes(block))
+        cls.huge_title = cls.work / "huge-title.exe"
+        cls.huge_title.write_bytes(inst.bytes())
 
     @classmethod
     def tearDownClass(cls):
@@ -126,6 +140,16 @@ class PackageTextsTest(unittest.TestCase):
                                                        "C:\\Program Files\\Product:\r\nRelProduct\r\n"), messages)
                 self.assertFalse(prefix.exists("C:\\installers\\RelProduct"))
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
+
+    def test_title_size_beyond_its_bound_is_clamped_and_logged(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                run = installs.run_installer(prefix, installs.installer_in(prefix, self.huge_title))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(run.messages(), [], run.dump())
+                log = prefix.read_file(INSTALL_DIR + "\\Install.LOG")
+                self.assertIn(b"Title size 2000 is out of range; 10 is used.\r\n", log)
+                self.assertTrue(prefix.exists(INSTALL_DIR + "\\held.txt"))
 
 
 if __name__ == "__main__":
