@@ -68,6 +68,10 @@ constexpr uint32_t kSettingsEndMark = 0xD3E82B97;
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kItemHeaderSize = 4;
 constexpr size_t kBuilderChunkSize = 4194304;  // item-stream bytes per chunk (builder's choice)
+// A chunk the builder writes holds 4 MiB and stores little more: a chunk
+// stored or inflating past this is damage, never a reason to ask for
+// gigabytes. Far above any chunk the builder makes.
+constexpr size_t kMaxChunkSize = 0x4000000;  // 64 MiB, stored and inflated
 
 // --- Inflate driver --------------------------------------------------------
 constexpr size_t kInflatePiece = 16384;
