@@ -121,7 +121,18 @@ int Show(const String& textW, const String& captionW, unsigned flags) {
     if (gHook) UnhookWindowsHookEx(gHook);
     gHook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
     const wchar_t* caption = captionW.IsEmpty() ? kDefaultTitle : (const wchar_t*)captionW.WStr();
-    int answer = MessageBoxW(MessageOwner(), textW.WStr(), caption, flags);
+    HWND owner = MessageOwner();
+    // The box belongs to the background or progress window, which it
+    // disables; the page that asked stays usable unless it is disabled too,
+    // and a second OK would open a second box, a Cancel end the run under it.
+    HWND page = GetActiveWindow();
+    bool holdPage = page && page != owner && IsWindowEnabled(page);
+    if (holdPage) EnableWindow(page, FALSE);
+    int answer = MessageBoxW(owner, textW.WStr(), caption, flags);
+    if (holdPage) {
+        EnableWindow(page, TRUE);
+        SetActiveWindow(page);
+    }
     if (gHook) {
         UnhookWindowsHookEx(gHook);
         gHook = nullptr;

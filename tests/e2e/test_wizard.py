@@ -163,6 +163,25 @@ class PasswordPage(unittest.TestCase):
                     self.assertEqual(len(typed), 2, run.dump())
                     self.assertTrue(prefix.exists("C:\\Wiz\\app.txt"), run.dump())
 
+    def test_page_is_disabled_under_its_error_box(self):
+        # Until the box is answered, the page takes neither a second OK nor a Cancel.
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                exe = write_installer(Path(tmp), languages=("English",), pages={"licences": [], "readmes": []},
+                                      flags={"no_greeting": True, "start_menu_page": False},
+                                      install={"password": "Secret", "automatic": "command-line"})
+                plan = [on(has_id=1019, times=1).type(1019, "wrong").click(1001),
+                        on(text="Wrong password EN").wait(1000).click(IDOK),
+                        on(has_id=1019).type(1019, "Secret").click(1001),
+                        on(has_id=1027, times=1).click(1001)]
+                run = prefix.run(str(exe), "", plan=plan, timeout=90)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(run.messages(), ["Wrong password EN"], run.dump())
+                page_states = [e for e in run.transcript if e["event"] == "window" and
+                               "Password EN" in e["title"] and control(e, 1039)]
+                self.assertTrue(any(not e["enabled"] for e in page_states), run.dump())
+                self.assertTrue(prefix.exists("C:\\Wiz\\app.txt"), run.dump())
+
 
 class CancelRoutine(unittest.TestCase):
     def test_declined_licence_installs_nothing(self):
