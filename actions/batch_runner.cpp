@@ -16,6 +16,7 @@
 #include "actions/private_temp_folder.h"
 #include "package/session_glue.h"
 #include "ui/message_boxes.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -231,6 +232,7 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
     commandLine.FormatW(L"\"%s\" /c %s", interpreter.WStr(), argument.WStr());
 
     DWORD error = 0;
+    PaintProgressNow();  // the status set for this batch, before it runs
     bool started = StartAndWait(commandLine, folder, hidden, &error);
     if (!started) {
         ReportBatchError(WSTR("Unable to launch batch file \"%s\".\r\n\r\n%s"), scriptPath,

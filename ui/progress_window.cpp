@@ -180,6 +180,15 @@ void SetProgressStatus(int stringNumber) {
     gStageStart = GetTickCount();
     gStageStarted = true;
     SetProgressStatusTextW(LanguageString(stringNumber));
+    // A stage is few calls, each maybe long: it shows at once.
+    PaintProgressNow();
+}
+
+void PaintProgressNow() {
+    if (!Window()) return;
+    KillTimer(Window(), kFrameTimer);
+    Flush();
+    RedrawWindow(Window(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void SetProgressStatusText(const String& narrowText) {
