@@ -185,7 +185,7 @@ void SetProgressStatus(int stringNumber) {
 }
 
 void PaintProgressNow() {
-    if (!Window()) return;
+    if (!Window() || !(gPaint.statusPending || gPaint.percentPending)) return;
     KillTimer(Window(), kFrameTimer);
     Flush();
     RedrawWindow(Window(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -197,7 +197,9 @@ void SetProgressStatusText(const String& narrowText) {
 }
 
 void SetProgressStatusTextW(const String& wideText) {
-    if (Window()) {
+    // The same text again (one stage's string per hidden file) needs no paint.
+    bool shown = gPaint.painted && !gPaint.statusPending && gPaint.status.EqualsW(wideText.WStr());
+    if (Window() && !shown) {
         gPaint.status = wideText;
         gPaint.statusPending = true;
         PaintSoon();
