@@ -278,6 +278,25 @@ class LicenceTexts(unittest.TestCase):
                 self.assertEqual(texts[1]["text"], "Terms \u0161 of Wiz")
                 self.assertEqual(texts[2]["text"], "Extra terms for Wiz")
 
+    def test_long_rtf_licence_is_shown_whole(self):
+        # Past the rich-edit control's default limit of 32,767 characters.
+        words = "".join(f"w{i:05d} " for i in range(100000 // 7 + 1))
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                rtf = Path(tmp) / "long.rtf"
+                rtf.write_bytes(b"{\\rtf1\\ansi " + words.encode("ascii") + b"END\\par}")
+                exe = write_installer(Path(tmp), languages=("English",), flags={"no_greeting": True,
+                                      "start_menu_page": False, "offer_log": False},
+                                      pages={"licences": [str(rtf)], "readmes": []})
+                plan = [on(has_id=1005, times=1).wait(400).click(1001), on(text="Finished", times=1).click(IDOK)]
+                run = prefix.run(str(exe), "", plan=plan, timeout=60)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                shown = [control(w, 1005)["text"] for w in run.windows("dialog") if control(w, 1005)]
+                self.assertTrue(shown, run.dump())
+                text = max(shown, key=len)
+                self.assertGreaterEqual(len(text), 100000)
+                self.assertTrue(text.rstrip().endswith("END"), text[-40:])
+
 
 class BackgroundWindow(unittest.TestCase):
     """The installer's background window, and the uninstaller's built from
