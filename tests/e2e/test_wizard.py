@@ -340,6 +340,37 @@ class BackgroundWindow(unittest.TestCase):
                                                   if w["class"] == "SEA Window Class"], removal.dump())
                     self.assertFalse(prefix.exists("C:\\Wiz\\app.txt"))
 
+    def test_tiny_picture_tiles_the_whole_window(self):
+        # A 2 x 1 picture, red then blue: tiled, every row alternates the two.
+        red, blue = (255, 0, 0), (0, 0, 255)
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                work = Path(tmp)
+                bmp = work / "tiny.bmp"
+                info = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, 0, 0, 0, 0, 0)
+                row = bytes(reversed(red)) + bytes(reversed(blue)) + bytes(2)  # BGR, 4-byte rows
+                bmp.write_bytes(struct.pack("<2sIHHI", b"BM", 14 + 40 + len(row), 0, 0, 54) + info + row)
+                exe = write_installer(work, languages=("English",), pages={"licences": [], "readmes": []},
+                                      flags={"no_background_window": False, "progress_window": False,
+                                             "no_greeting": True, "start_menu_page": False, "offer_log": False},
+                                      window={"picture": str(bmp), "picture_size": 100, "picture_stretch": "tile",
+                                              "title_position": "none"})
+                shots = work / "shots"
+                shots.mkdir()
+                # The final message waits for its answer while the background is taken.
+                plan = [on(class_="SEA Window Class", times=1).wait(500).shot("background"),
+                        on(text="Finished", times=1).wait(1500).click(IDOK)]
+                run = prefix.run(str(exe), "", plan=plan, shots=shots, timeout=60)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                data = (shots / "background.bmp").read_bytes()
+                offset, width, height = struct.unpack_from("<I", data, 10)[0], *struct.unpack_from("<ii", data, 18)
+                stride = (width * 3 + 3) & ~3
+                self.assertGreater(width, 256)
+                for y in (0, height // 3, height - 1):
+                    line = data[offset + y * stride:offset + y * stride + width * 3]
+                    pixels = [tuple(reversed(line[i:i + 3])) for i in range(0, len(line), 3)]
+                    self.assertEqual(pixels, [red if x % 2 == 0 else blue for x in range(width)], f"row {y}")
+
 
 class MessageBoxes(unittest.TestCase):
     """Captions from the string table and the button row laid out right to
