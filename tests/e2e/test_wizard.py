@@ -8,6 +8,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import manifests
 import package_tool
 from harness import ARCHS, IDNO, IDOK, Prefix, on
 from wizard_packages import LAYOUTS, control, last_state, write_installer
@@ -170,8 +171,11 @@ class PasswordPage(unittest.TestCase):
                 exe = write_installer(Path(tmp), languages=("English",), pages={"licences": [], "readmes": []},
                                       flags={"no_greeting": True, "start_menu_page": False},
                                       install={"password": "Secret", "automatic": "command-line"})
+                # The box is first left alone (a rule without actions, answered again only
+                # after two seconds), so that the driver records the page under it.
                 plan = [on(has_id=1019, times=1).type(1019, "wrong").click(1001),
-                        on(text="Wrong password EN").wait(1000).click(IDOK),
+                        on(text="Wrong password EN", times=1),
+                        on(text="Wrong password EN").click(IDOK),
                         on(has_id=1019).type(1019, "Secret").click(1001),
                         on(has_id=1027, times=1).click(1001)]
                 run = prefix.run(str(exe), "", plan=plan, timeout=90)
@@ -350,17 +354,21 @@ class BackgroundWindow(unittest.TestCase):
                 info = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, 0, 0, 0, 0, 0)
                 row = bytes(reversed(red)) + bytes(reversed(blue)) + bytes(2)  # BGR, 4-byte rows
                 bmp.write_bytes(struct.pack("<2sIHHI", b"BM", 14 + 40 + len(row), 0, 0, 54) + info + row)
-                exe = write_installer(work, languages=("English",), pages={"licences": [], "readmes": []},
-                                      flags={"no_background_window": False, "progress_window": False,
-                                             "no_greeting": True, "start_menu_page": False, "offer_log": False},
-                                      window={"picture": str(bmp), "picture_size": 100, "picture_stretch": "tile",
-                                              "title_position": "none"})
+                payload = work / "payload"
+                payload.mkdir()
+                (payload / "app.txt").write_text("app\n")
+                # No page or box owns the window while the hidden batch waits: the driver takes it then.
+                manifest = manifests.write_manifest(
+                    work / "tiles.toml", payload, product="Tiles", default_dir="C:\\Tiles",
+                    flags={"no_background_window": False, "pre_install_batch_flag": True},
+                    sections={"window": {"picture": str(bmp), "picture_size": 100, "picture_stretch": "tile",
+                                         "title_position": "none"},
+                              "batches": {"pre_install": "ping -n 4 127.0.0.1 > nul"}})
+                exe = manifests.build(manifest, work / "tiles.exe")
                 shots = work / "shots"
                 shots.mkdir()
-                # The final message waits for its answer while the background is taken.
-                plan = [on(class_="SEA Window Class", times=1).wait(500).shot("background"),
-                        on(text="Finished", times=1).wait(1500).click(IDOK)]
-                run = prefix.run(str(exe), "", plan=plan, shots=shots, timeout=60)
+                plan = [on(class_="SEA Window Class", times=1).wait(500).shot("background")]
+                run = prefix.run(str(exe), "/a", plan=plan, shots=shots, timeout=60)
                 self.assertEqual(run.exit_code, 1, run.dump())
                 data = (shots / "background.bmp").read_bytes()
                 offset, width, height = struct.unpack_from("<I", data, 10)[0], *struct.unpack_from("<ii", data, 18)
