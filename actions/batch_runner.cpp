@@ -14,7 +14,8 @@
 #include "actions/batch_variables.h"
 #include "records/install_log.h"
 #include "actions/private_temp_folder.h"
-#include "package/session_glue.h"
+#include "package/session_folder_variables.h"
+#include "package/session_values.h"
 #include "ui/message_boxes.h"
 #include "ui/progress_window.h"
 
@@ -30,7 +31,7 @@ struct WorkFolder {
     bool isPrivate = false;
 
     bool Prepare() {
-        String installDir = GlueInstallDirW();
+        String installDir = InstallDirW();
         if (!installDir.IsEmpty() && dir::ExistsW(installDir)) {
             path = installDir;
             return true;
@@ -63,7 +64,7 @@ void AppendCommandLinePath(String& line, const WorkFolder& folder, const wchar_t
 void ReportBatchError(const wchar16* format, const String& pathW, const String& errorW) {
     String message;
     message.FormatW(format, pathW.WStr(), errorW.WStr());
-    if (!GlueAutomaticMode() || (GlueProductFlags() & pkg::kFlagErrorsInAutomaticMode))
+    if (!AutomaticMode() || (ProductFlags() & pkg::kFlagErrorsInAutomaticMode))
         ShowMessage(message, String(L"Error"), MB_OK | MB_ICONERROR);
     String narrow;
     message.ToNarrow(narrow, 0, "?");
@@ -181,8 +182,8 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
 
     String script;
     script.AppendW(L"@echo off\r\n");
-    AppendBatchSetLines(script, GlueFolderVariables());
-    String commands = (GlueAutomaticMode() || hidden) ? RemovePauseLines(text) : text;
+    AppendBatchSetLines(script, SessionFolderVariables());
+    String commands = (AutomaticMode() || hidden) ? RemovePauseLines(text) : text;
     String commandsW;
     commands.ToWide(commandsW, 1252);
     script.AppendW(commandsW.WStr(), commandsW.WLen());

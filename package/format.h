@@ -67,10 +67,13 @@ constexpr uint32_t kSettingsEndMark = 0xD3E82B97;
 // Decoded chunks concatenate into the item stream: u32 length + record bytes.
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kItemHeaderSize = 4;
-constexpr size_t kBuilderChunkSize = 4194304;  // item-stream bytes per chunk (builder's choice)
-// A chunk the builder writes holds 4 MiB and stores little more: a chunk
-// stored or inflating past this is damage, never a reason to ask for
-// gigabytes. Far above any chunk the builder makes.
+// Item-stream bytes per chunk (the builder's choice). The runtime holds one
+// chunk's stored bytes and its inflated output at a time: half a MiB keeps a
+// large install within a few MiB of a small one, at no cost in size (the
+// deflate window is 32 KiB) or speed.
+constexpr size_t kBuilderChunkSize = 524288;
+// A chunk stored or inflating past this is damage, never a reason to ask
+// for gigabytes: far above any chunk the builder makes.
 constexpr size_t kMaxChunkSize = 0x4000000;  // 64 MiB, stored and inflated
 
 // --- Inflate driver --------------------------------------------------------
