@@ -1,7 +1,8 @@
 """The progress window's status line is painted at most once a frame, with a
 timer for the last text; a text set right before a call that blocks the
-thread (here an MSI package, installed without its own window) must still
-be on screen during that call, not only after it."""
+thread (here an MSI package, installed without its own window, whose custom
+action takes about two seconds) must be on screen during that call, not only
+after it."""
 
 import shutil
 import tempfile
@@ -21,7 +22,7 @@ class StatusBeforeBlockingCallTest(unittest.TestCase):
     def setUpClass(cls):
         cls.work = Path(tempfile.mkdtemp(prefix="kh-status-"))
         (cls.work / "first.txt").write_bytes(b"written just before the package")
-        msi = windows_build() / "components" / "runtime_package.msi"
+        msi = windows_build() / "components" / "slow_package.msi"
         manifest = manifests.write_manifest(
             cls.work / "status.toml", None, product="Status Line", default_dir=INSTALL_DIR, progress_window=True,
             files=[{"source": str(cls.work / "first.txt")},
@@ -39,10 +40,10 @@ class StatusBeforeBlockingCallTest(unittest.TestCase):
                 run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer))
                 self.assertEqual(run.exit_code, 1, run.dump())
                 log = prefix.read_file(INSTALL_DIR + "\\Install.LOG")
-                self.assertIn(b"Installing MSI package", log)
+                self.assertIn(b"slow_package.msi\"...OK", log)
                 # The driver reads a static text without a message, so it sees
                 # the line while the installer is blocked in the package.
-                expected = STATUS.replace("<file>", INSTALL_DIR + "\\runtime_package.msi")
+                expected = STATUS.replace("<file>", INSTALL_DIR + "\\slow_package.msi")
                 shown = {c["text"] for w in run.windows() for c in w.get("controls", []) if c["id"] == 1011}
                 self.assertIn(expected, shown, run.dump())
 
