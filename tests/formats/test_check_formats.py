@@ -22,9 +22,10 @@ class CheckFormatsTest(unittest.TestCase):
 
     def test_fixture_names_each_text_used_as_format(self):
         # Literals, a choice of literals, a named literal, a call over two lines,
-        # a declaration, a comment and the va_list form inside a listed wrapper
-        # pass; a package text, a variable, a parameter of an unlisted function
-        # and a text handed to a listed wrapper do not.
+        # a declaration, a comment, a loop over literals and the va_list form
+        # inside a listed wrapper pass; a package text, a variable, a parameter
+        # of an unlisted function, a text handed to a listed wrapper and a loop
+        # over a text do not.
         result = run("--root", os.path.join(HERE, "fixture"))
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertEqual(result.stdout.splitlines(), [
@@ -32,7 +33,8 @@ class CheckFormatsTest(unittest.TestCase):
             f"install/refusals.cpp:11: Format() formats with 'format.CStr()', {ADVICE}",
             f"install/refusals.cpp:19: Format() formats with 'format', {ADVICE}",
             f"install/refusals.cpp:25: AppendLogFormat() formats with 'name.CStr()', {ADVICE}",
-            "formats: 4 call(s) with a format that is not a literal",
+            f"install/refusals.cpp:31: Format() formats with 'form', {ADVICE}",
+            "formats: 5 call(s) with a format that is not a literal",
         ])
 
 
