@@ -113,6 +113,8 @@ void ReadAppearance(RegistryKey& key) {
     // The key is outside the package's checks: bound what the painting loops on.
     String clamped;
     pkg::BoundBackgroundSizes(s, clamped);
+    clamped.TrimRight("\r\n");
+    if (!clamped.IsEmpty()) AddUninstallNote(clamped);
 }
 
 // The picture the installation kept: a BMP file whose 14-byte file header

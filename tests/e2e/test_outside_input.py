@@ -150,6 +150,16 @@ class PackageTextsTest(unittest.TestCase):
                 log = prefix.read_file(INSTALL_DIR + "\\Install.LOG")
                 self.assertIn(b"Title size 2000 is out of range; 10 is used.\r\n", log)
                 self.assertTrue(prefix.exists(INSTALL_DIR + "\\held.txt"))
+                # The uninstaller reads the size back from its key, which anyone can change.
+                self.assertEqual(prefix.reg_value(KEY, "TitleSize", view=VIEW)[1], "10")
+                prefix.reg_add(KEY, "TitleSize", "2000", view=VIEW)
+                command = prefix.reg_value(KEY, "QuietUninstallString", view=VIEW)[1]
+                exe, args = re.match(r'"([^"]+)"\s*(.*)', command).groups()
+                removal = prefix.run(exe, args, timeout=90, grace=30)
+                self.assertEqual(removal.exit_code, 0, removal.dump())
+                uninstall_log = prefix.read_text(f"C:\\users\\{prefix.user}\\Temp\\{PRODUCT} Uninstall.LOG")
+                self.assertIn("Title size 2000 is out of range; 10 is used.\r\n", uninstall_log)
+                self.assertFalse(prefix.exists(INSTALL_DIR + "\\held.txt"))
 
 
 if __name__ == "__main__":
