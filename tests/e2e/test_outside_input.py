@@ -115,7 +115,7 @@ class PackageTextsTest(unittest.TestCase):
                     exe, args = re.match(r'"([^"]+)"\s*(.*)', command).groups()
                     # Every question takes its default, Yes; the failure is answered OK.
                     run = prefix.run(exe, args, timeout=90, grace=30)
-                    self.assertEqual(run.exit_code, 0, run.dump())
+                    self.assertEqual(run.exit_code, 2, run.dump())  # incomplete: the held file stays
                     messages = run.messages()
                     for prefix_text, field in [("Remove the font ", FONT_LABEL.split(" (")[0]),
                                                ("Remove the shared file ", "shared.dat"),
