@@ -19,6 +19,10 @@ bool MayRemoveWholeFolder(const String& folder, const Vector<String>& specialFol
 // their all-users forms, the profile and the system's own folders.
 Vector<String> KeptSpecialFolders();
 
+class RegistryKey;
+
 // Step 17 of the uninstallation: the tree removal when the flag is set and
-// the folder may go. Nothing is reported.
-void RemoveInstallFolderTree();
+// the folder may go. While something failed, the uninstaller that key
+// registers and Uninstall.DAT stay, so that the product remains removable.
+// Nothing is reported.
+void RemoveInstallFolderTree(RegistryKey& key);

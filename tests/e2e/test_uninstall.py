@@ -233,6 +233,44 @@ class UninstallTest(unittest.TestCase):
                 self.assertTrue(prefix.exists("C:\\after.txt"))
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
 
+    def test_held_file_with_whole_folder_removal(self):
+        # The tree removal runs after Uninstall.DAT was rewritten with the held
+        # file: it must leave the uninstaller and that file for a second run,
+        # whether they have a folder of their own or sit among the files.
+        held = next(self.installed_paths())
+        for subfolder in ("uninstall", ""):
+            uninstall_dir = INSTALL_DIR + ("\\" + subfolder if subfolder else "")
+            manifest = manifests.write_manifest(
+                self.work / f"whole-held-{subfolder}.toml", self.work / "payload", product=PRODUCT, version="3.1",
+                default_dir=INSTALL_DIR, uninstall_subfolder=subfolder, flags={"remove_install_folder": True})
+            installer = manifests.build(manifest, self.work / f"whole-held-{subfolder}.exe")
+            for arch in ARCHS:
+                with self.subTest(arch=arch, uninstall_folder=uninstall_dir), Prefix(arch) as prefix:
+                    run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                    holder = subprocess.Popen(["wine", str(program("file_holder.exe")), held, "kh-unused", "120000"],
+                                              env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL)
+                    try:
+                        time.sleep(3)  # the holder has opened the file once Wine has started it
+                        run = self.uninstall(prefix)
+                        self.assertFalse(run.timed_out, run.dump())
+                        self.assertIsNotNone(prefix.registry(KEY, view=VIEW), "the key went after a failure")
+                        self.assertTrue(prefix.exists(uninstall_dir + "\\Uninstall.exe"))
+                        data = prefix.read_file(uninstall_dir + "\\Uninstall.DAT")
+                        self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], installs.ansi(held) + b"\r\n")
+                        others = [path for path in self.installed_paths() if path != held and prefix.exists(path)]
+                        self.assertEqual(others, [], "the tree removal took the rest")
+                    finally:
+                        holder.kill()
+                        holder.wait(timeout=30)
+                        prefix.shutdown()
+                    run = self.uninstall(prefix)
+                    self.assertEqual(run.exit_code, 0, run.dump())
+                    self.assertEqual(run.messages(), [])
+                    self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
+                    self.assertIsNone(prefix.registry(KEY, view=VIEW))
+
     def test_folder_names_reach_the_batch_intact(self):
         odd = "C:\\Tom & Jerry %TEMP% ^x"
         with Prefix("win64") as prefix:
