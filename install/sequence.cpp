@@ -7,6 +7,7 @@
 
 #include "package/product_flags.h"
 #include "install/restore_point_steps.h"
+#include "install/rollback.h"
 #include "package/install_run.h"
 #include "package/session_values.h"
 #include "install/uninstaller_registration.h"
@@ -40,6 +41,7 @@ bool ShellStepRuns(uint32_t skipOnRemovableBit) {
 // package damage ends the run early. Steps whose work belongs to other
 // subsystems are marked where they run.
 void RunInstallSequence() {
+    ArmRollback();
     StartRestorePointStep();              // 1
     SetProgressPercent(1);
     DecideInstallFolders();              // 2

@@ -68,9 +68,22 @@ void PaintSoon() {
     SetTimer(Window(), kFrameTimer, kFrameMs, nullptr);
 }
 
+// Yes to the question is carried out where the sequence next reports
+// progress, not inside whatever waits now: a batch or a registration runs to
+// its end first, and no file is half written when the run is taken back.
+bool gCancelRequested = false;
+
 void OnCancel() {
-    if (Uninstalling() || HasProductFlag(pkg::kFlagNoCancelWhileInstalling)) return;
-    if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelInstallation();
+    if (Uninstalling() || HasProductFlag(pkg::kFlagNoCancelWhileInstalling) || gCancelRequested) return;
+    if (!QuestionYesNo(LanguageString(28), LanguageString(20))) return;
+    gCancelRequested = true;
+    if (Window()) EnableWindow(GetDlgItem(Window(), kCancel), FALSE);
+}
+
+void CarryOutRequestedCancel() {
+    if (!gCancelRequested) return;
+    gCancelRequested = false;
+    CancelInstallation();
 }
 
 INT_PTR CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -160,6 +173,7 @@ void CreateProgressWindow() {
 }
 
 void DestroyProgressWindow() {
+    CarryOutRequestedCancel();
     if (!ProgressWindow()) return;
     Flush();
     DestroyWindow(Window());
@@ -221,5 +235,6 @@ bool ProcessPendingMessages() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    CarryOutRequestedCancel();
     return quit;
 }
