@@ -7,6 +7,7 @@
 #include "package/checksum.h"
 #include "package/inflate.h"
 #include "package/mask.h"
+#include "package/settings_checks.h"
 #include "package/settings_fields.h"
 
 namespace pkg {
@@ -326,9 +327,24 @@ void SetDescriptionPlaceholder(S& s) {
     s.strings.SetDescription(wide, narrow);
 }
 
-// The checks and derived values that belong to the end of a field.
+bool DeletionDatesReadable(const S& s) {
+    int year = CurrentLocalYear();
+    for (int i = 0; i < s.deletions.Count(); ++i)
+        if (!DeletionDateReadable(s.deletions[i], year)) return false;
+    return true;
+}
+
+// The checks and derived values that belong to the end of a field. Lists the
+// run reads late are checked here, so that their damage ends it before it
+// has changed anything.
 int FinishField(int number, const uint8_t* block, size_t length, uint32_t key, S& s, SettingsObserver* observer) {
     switch (number) {
+        case 66:
+            if (!FirewallTextReadable(s.firewallPorts)) return kCorruptFirewallLine;
+            break;
+        case 69:
+            if (!DeletionDatesReadable(s)) return kCorruptDeletionDate;
+            break;
         case 11: SetTextPlaceholders(s); break;
         case 12: SetDescriptionPlaceholder(s); break;
         case 80:

@@ -253,6 +253,8 @@ class ComponentsTest(unittest.TestCase):
                 self.assertEqual(run.exit_code, 1, run.dump())
                 self.assertEqual(run.messages(), ["PACKAGE DAMAGED 90"], run.dump())
                 self.assertIsNone(prefix.registry(UNINSTALL_ROOT + self.damaged.name, view=VIEW))
+                # Found when the package is read: nothing was written first.
+                self.assertFalse(prefix.exists(self.damaged.dir), prefix.listdir(self.damaged.dir))
 
     def test_components_that_crash_or_refuse(self):
         for arch in ARCHS:

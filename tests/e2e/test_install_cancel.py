@@ -26,8 +26,9 @@ QUESTION, CANCELLED = "Stop the installation?", "Stopped."
 # Status texts that tell the waits apart.
 STATUS = {"batches": "Batches done.", "verifying": "Checking the data.", "shortcuts": "Shortcuts done.",
           "finishing": "Finishing."}
-LAST_FILE = "zz-last.bin"
+FILES_DONE = installs.language_string(54).replace("<product>", PRODUCT)
 CANCEL = 1003
+PAUSE_MS = 4000
 
 # (case, rule that clicks Cancel, the status shown when it did; None: any
 # status before the batches ended).
@@ -35,9 +36,8 @@ POINTS = [
     ("pre-install batch", on(has_id=1007, times=1).wait(900), None),
     ("before the data check", on(text=STATUS["batches"], times=1).wait(300), STATUS["batches"]),
     ("after the data check", on(text=STATUS["verifying"], times=1).wait(300), STATUS["verifying"]),
-    # The last file is large enough to be seen while it is written; the
-    # pause after the files follows it.
-    ("after the files", on(text=LAST_FILE, times=1).wait(1200), None),
+    # Past the pause after the check and the few small files, inside the next.
+    ("after the files", on(text=STATUS["verifying"], times=1).wait(PAUSE_MS + 1500), FILES_DONE),
     ("after the registration", on(text=STATUS["shortcuts"], times=1).wait(1200), STATUS["shortcuts"]),
     ("before the end", on(text=STATUS["finishing"], times=1).wait(1200), STATUS["finishing"]),
 ]
@@ -61,15 +61,13 @@ class InstallCancel(unittest.TestCase):
         cls.work = Path(tempfile.mkdtemp(prefix="kh-cancel-"))
         payload = cls.work / "payload"
         cls.files = installs.make_tree(payload, 40, seed=23, depth=2)
-        (payload / LAST_FILE).write_bytes(bytes(range(256)) * 120_000)
-        cls.files[LAST_FILE] = (payload / LAST_FILE).read_bytes()
         strings = {"28": QUESTION, "98": CANCELLED, "8": STATUS["batches"], "62": STATUS["verifying"],
                    "32": STATUS["shortcuts"], "36": STATUS["finishing"]}
         manifest = manifests.write_manifest(
             cls.work / "cancel.toml", payload, product=PRODUCT, version="1.0", default_dir=INSTALL_DIR,
             uninstall_subfolder="uninstall", progress_window=True,
             flags={"start_menu_page": False, "choose_directory_page": False},
-            sections={"install": {"automatic": "off"}, "window": {"minimum_step_time": 4000},
+            sections={"install": {"automatic": "command-line"}, "window": {"minimum_step_time": PAUSE_MS},
                       "pages": {"licences": [], "readmes": []}, "strings": strings,
                       "batches": {"pre_install": f"echo pre> {PRE_MARK}\r\nping -n 3 127.0.0.1 > nul"}},
             lists={"registry": [{"key": "\\HKLM\\Software\\KH Cancelled Values", "name": "Dir",
@@ -103,12 +101,9 @@ class InstallCancel(unittest.TestCase):
                     shown = status_at_question(run)
                     if status is not None:
                         self.assertEqual(shown, status, "the cancel came at another point")
-                    elif case == "pre-install batch":
+                    else:
                         self.assertNotIn(shown, STATUS.values(), "the cancel came after the batch")
                         self.assertTrue(prefix.exists(PRE_MARK), "the batch had not started")
-                    else:
-                        self.assertTrue(shown is None or shown.endswith(LAST_FILE) or
-                                        shown == installs.language_string(54), shown)
                     self.check_removed(prefix)
 
     def test_cancel_over_an_earlier_installation(self):
