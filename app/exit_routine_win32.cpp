@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "crash/crash_filter.h"
 #include "install/finish_steps.h"
 #include "net/notification.h"
 #include "package/exit_routine.h"
@@ -36,6 +37,7 @@ void ProcessPendingMessages() {
 
 [[noreturn]] void RunExitRoutine(int exitCode) {
     InstallSession& s = Session();
+    WaitForCrashReport();  // before the windows go: the report's dialog may be owned by one
     DestroyProgressWindow(s);
     DestroyBackgroundWindow(s);
     ProcessPendingMessages();
@@ -44,6 +46,7 @@ void ProcessPendingMessages() {
     WaitForNotificationRequest();  // no longer than its time limit
     RemoveInstallerFromFirewall();  // the entry that let the notification request out
     OleUninitialize();
+    WaitForCrashReport();  // a fault while the routine ran
     ExitProcess(static_cast<UINT>(exitCode));
 }
 
