@@ -50,7 +50,7 @@ class CrashOnAnotherThread(unittest.TestCase):
                 program_path, args = command[1][1:].split('"', 1)
                 removal = prefix.run(program_path, args.strip(), timeout=90, grace=30)
                 self.assertEqual(removal.exit_code, 0, removal.dump())
-                self.assertFalse(prefix.exists(INSTALL_DIR), prefix.listdir(INSTALL_DIR))
+                self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
                 self.assertIsNone(prefix.registry(KEY, view=32))
 
 
