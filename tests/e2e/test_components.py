@@ -18,6 +18,7 @@ from pathlib import Path
 
 import installs
 import manifests
+import package_tool
 from harness import ARCHS, Prefix, program, windows_build
 
 FONT_SOURCE = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
@@ -123,10 +124,15 @@ class ComponentsTest(unittest.TestCase):
             {"source": str(cls.work / "damaged.tlb"), "kind": "typelib"},
             {"source": str(cls.work / "damaged.msi"), "kind": "msi"}])
         cls.damaged = Product("Damaged Firewall", [{"source": str(cls.work / "tool.exe")}],
-                              sections={"install": {"firewall_text": "47003;Three fields;1\n"},
+                              sections={"install": {"firewall_text": "47003;Three fields;1;0\n"},
                                         "strings": {"13": "PACKAGE DAMAGED %d"}})
         for product in (cls.first, cls.second, cls.faulty, cls.damaged):
             product.build(cls.work)
+        # The builder refuses a line of three fields: the damage goes into the built package.
+        damaged = package_tool.Installer(cls.damaged.installer.read_bytes())
+        block = damaged.settings()
+        damaged.set_settings(block.replace(b"47003;Three fields;1;0", b"47003;Three fields;1"))
+        cls.damaged.installer.write_bytes(damaged.bytes())
 
     @classmethod
     def tearDownClass(cls):

@@ -13,7 +13,7 @@ from pathlib import Path
 
 import installs
 import manifests
-from harness import ARCHS, Prefix, program
+from harness import ARCHS, Prefix, file_held_open, program
 
 PRODUCT = "Keelhold Uninstall Demo"
 INSTALL_DIR = "C:\\Keelhold Uninstall Demo"
@@ -248,11 +248,7 @@ class UninstallTest(unittest.TestCase):
                 with self.subTest(arch=arch, uninstall_folder=uninstall_dir), Prefix(arch) as prefix:
                     run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
                     self.assertEqual(run.exit_code, 1, run.dump())
-                    holder = subprocess.Popen(["wine", str(program("file_holder.exe")), held, "kh-unused", "120000"],
-                                              env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL)
-                    try:
-                        time.sleep(3)  # the holder has opened the file once Wine has started it
+                    with file_held_open(prefix, held):
                         run = self.uninstall(prefix)
                         self.assertFalse(run.timed_out, run.dump())
                         self.assertIsNotNone(prefix.registry(KEY, view=VIEW), "the key went after a failure")
@@ -261,10 +257,6 @@ class UninstallTest(unittest.TestCase):
                         self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], installs.ansi(held) + b"\r\n")
                         others = [path for path in self.installed_paths() if path != held and prefix.exists(path)]
                         self.assertEqual(others, [], "the tree removal took the rest")
-                    finally:
-                        holder.kill()
-                        holder.wait(timeout=30)
-                        prefix.shutdown()
                     run = self.uninstall(prefix)
                     self.assertEqual(run.exit_code, 0, run.dump())
                     self.assertEqual(run.messages(), [])

@@ -23,7 +23,7 @@ from pathlib import Path
 
 import installs
 import manifests
-from harness import on, program, windows_build
+from harness import file_held_open, on, windows_build
 from workers import campaign_args, report, run_parallel, uninstall_command
 
 PRODUCT = "Killed Midway"
@@ -233,6 +233,25 @@ def state(prefix):
     return f"{count_files(target)} files" + "".join(", " + r for r in records) + (", key" if key else "")
 
 
+def second_install_problems(prefix, product):
+    _, run = install(prefix, product)
+    problems = [] if run.exit_code == 1 and not run.timed_out else [
+        f"second run: exit {run.exit_code}, messages {run.messages()}"]
+    return problems + check_installed(prefix, product)
+
+
+def removal_problems(prefix, product, label="uninstall"):
+    """What the registered uninstaller leaves, and whether the user's own file survived."""
+    _, run = uninstall(prefix)
+    if run is None or run.exit_code != 0:
+        problems = ["no uninstall command" if run is None else f"{label}: exit {run.exit_code} {run.messages()}"]
+    else:
+        problems = check_removed(prefix, product)
+    if not user_file_kept(prefix):
+        problems.append("the user's own file was lost")
+    return problems
+
+
 def install_point(worker, point, product):
     name, condition = point
     prefix = worker.prefix
@@ -240,17 +259,8 @@ def install_point(worker, point, product):
     killed, _ = install(prefix, product, condition)
     problems = [] if killed else ["the kill point was never reached"]
     left = state(prefix)
-    _, run = install(prefix, product)
-    if run.exit_code != 1 or run.timed_out:
-        problems.append(f"second run: exit {run.exit_code}, messages {run.messages()}")
-    problems += check_installed(prefix, product)
-    _, run = uninstall(prefix)
-    if run is None or run.exit_code != 0:
-        problems.append("no uninstall command" if run is None else f"uninstall: exit {run.exit_code} {run.messages()}")
-    else:
-        problems += check_removed(prefix, product)
-    if not user_file_kept(prefix):
-        problems.append("the user's own file was lost")
+    problems += second_install_problems(prefix, product)
+    problems += removal_problems(prefix, product)
     worker.renew()
     return f"install killed at {name} (left {left})", problems
 
@@ -291,15 +301,8 @@ def cancel_point(worker, point, product):
     left = state(prefix)
     if count_files(prefix.host_path(TARGET)) != 1 or prefix.registry(KEY, view=32) is not None:
         problems.append(f"the machine is not as it was: {left}")
-    _, run = install(prefix, product)
-    problems += check_installed(prefix, product)
-    _, run = uninstall(prefix)
-    if run is None or run.exit_code != 0:
-        problems.append("no uninstall command" if run is None else f"uninstall: exit {run.exit_code}")
-    else:
-        problems += check_removed(prefix, product)
-    if not user_file_kept(prefix):
-        problems.append("the user's own file was lost")
+    problems += second_install_problems(prefix, product)
+    problems += removal_problems(prefix, product)
     worker.renew()
     return f"install cancelled at {name} (left {left})", problems
 
@@ -310,25 +313,12 @@ def locked_point(worker, point, product):
     _, run = install(prefix, product)
     problems = [] if run.exit_code == 1 else [f"install: exit {run.exit_code}"]
     held = TARGET + "\\" + sorted(product.files)[FILES // 2].replace("/", "\\")
-    holder = subprocess.Popen(["wine", str(program("file_holder.exe")), held, "kh-unused", "120000"],
-                              env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(3)  # the holder has opened the file once Wine has started it
-        _, run = uninstall(prefix)
+    with file_held_open(prefix, held):
+        uninstall(prefix)
         left = state(prefix)
         if not prefix.exists(held) or uninstall_command(prefix, KEY) is None:
             problems.append(f"the held file's product is no longer removable: {left}")
-    finally:
-        holder.kill()
-        holder.wait(timeout=30)
-        prefix.shutdown()
-    _, run = uninstall(prefix)
-    if run is None or run.exit_code != 0:
-        problems.append("no uninstall command" if run is None else f"second uninstall: exit {run.exit_code}")
-    problems += check_removed(prefix, product)
-    if not user_file_kept(prefix):
-        problems.append("the user's own file was lost")
+    problems += removal_problems(prefix, product, "second uninstall")
     worker.renew()
     return f"uninstall meets a held file (left {left})", problems
 
@@ -342,12 +332,7 @@ def thread_crash_point(worker, point, product):
     if run.timed_out or run.exit_code == 1 or "Illegal Operation" not in run.titles():
         problems.append(f"crashed run: exit {run.exit_code}, no report")
     left = state(prefix)
-    _, run = uninstall(prefix)
-    if run is None or run.exit_code != 0:
-        problems.append("no uninstall command" if run is None else f"uninstall: exit {run.exit_code}")
-    problems += check_removed(prefix, product)
-    if not user_file_kept(prefix):
-        problems.append("the user's own file was lost")
+    problems += removal_problems(prefix, product)
     worker.renew()
     return f"component thread crashed (left {left})", problems
 
