@@ -72,12 +72,20 @@ void PaintSoon() {
 // progress, not inside whatever waits now: a batch or a registration runs to
 // its end first, and no file is half written when the run is taken back.
 bool gCancelRequested = false;
+bool gCancelAsked = false;  // the question is up: a second click must not stack another
+
+void EnableCancel(bool enable) {
+    if (Window()) EnableWindow(GetDlgItem(Window(), kCancel), enable ? TRUE : FALSE);
+}
 
 void OnCancel() {
-    if (Uninstalling() || HasProductFlag(pkg::kFlagNoCancelWhileInstalling) || gCancelRequested) return;
-    if (!QuestionYesNo(LanguageString(28), LanguageString(20))) return;
-    gCancelRequested = true;
-    if (Window()) EnableWindow(GetDlgItem(Window(), kCancel), FALSE);
+    if (Uninstalling() || HasProductFlag(pkg::kFlagNoCancelWhileInstalling) || gCancelRequested || gCancelAsked)
+        return;
+    gCancelAsked = true;
+    EnableCancel(false);
+    gCancelRequested = QuestionYesNo(LanguageString(28), LanguageString(20));
+    gCancelAsked = false;
+    if (!gCancelRequested) EnableCancel(true);
 }
 
 void CarryOutRequestedCancel() {
