@@ -3,9 +3,9 @@
 #include "base/file_ops.h"
 #include "base/folder_listing.h"
 #include "base/folders.h"
+#include "base/message_pump.h"
 #include "base/path.h"
 #include "actions/deletion.h"
-#include "package/session_glue.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ bool RemoveTree(const String& folder, unsigned options, const Vector<String>& sp
         bool ok = entry.IsFolder() ? RemoveTree(entry.name, options, spared)
                                    : file::DeleteW(entry.name, options & ~kPumpMessages);
         if (!ok) remember(GetLastError());
-        if (options & kPumpMessages) GluePumpMessages();
+        if (options & kPumpMessages) PumpPendingMessages();
     }
     DWORD start = GetTickCount();
     for (bool keep = HoldsSpared(folder, spared); !keep;) {
@@ -87,7 +87,7 @@ bool RemoveTree(const String& folder, unsigned options, const Vector<String>& sp
             break;
         }
         Sleep(kRemoveRetryMs);
-        if (options & kPumpMessages) GluePumpMessages();
+        if (options & kPumpMessages) PumpPendingMessages();
     }
     if (firstError) {
         SetLastError(firstError);
