@@ -334,17 +334,17 @@ bool DeletionDatesReadable(const S& s) {
     return true;
 }
 
-// The checks and derived values that belong to the end of a field. Lists the
-// run reads late are checked here, so that their damage ends it before it
-// has changed anything.
+// Lists that the run reads only late: their damage ends it now, before it
+// has changed anything, and in the package's own words.
+int CheckLateLists(const S& s) {
+    if (!FirewallTextReadable(s.firewallPorts)) return kCorruptFirewallLine;
+    if (!DeletionDatesReadable(s)) return kCorruptDeletionDate;
+    return 0;
+}
+
+// The checks and derived values that belong to the end of a field.
 int FinishField(int number, const uint8_t* block, size_t length, uint32_t key, S& s, SettingsObserver* observer) {
     switch (number) {
-        case 66:
-            if (!FirewallTextReadable(s.firewallPorts)) return kCorruptFirewallLine;
-            break;
-        case 69:
-            if (!DeletionDatesReadable(s)) return kCorruptDeletionDate;
-            break;
         case 11: SetTextPlaceholders(s); break;
         case 12: SetDescriptionPlaceholder(s); break;
         case 80:
@@ -420,7 +420,7 @@ int ReadSettings(const uint8_t* block, size_t length, uint32_t key, PackageSetti
             if (int code = FinishField(row.number, block, length, key, settings, observer)) return code;
         }
     }
-    return 0;
+    return CheckLateLists(settings);
 }
 
 }  // namespace pkg

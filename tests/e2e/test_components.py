@@ -260,7 +260,7 @@ class ComponentsTest(unittest.TestCase):
                 self.assertEqual(run.messages(), ["PACKAGE DAMAGED 90"], run.dump())
                 self.assertIsNone(prefix.registry(UNINSTALL_ROOT + self.damaged.name, view=VIEW))
                 # Found when the package is read: nothing was written first.
-                self.assertFalse(prefix.exists(self.damaged.dir), prefix.listdir(self.damaged.dir))
+                self.assertFalse(prefix.exists(self.damaged.dir), "files were written before the damage was found")
 
     def test_components_that_crash_or_refuse(self):
         for arch in ARCHS:
