@@ -34,7 +34,7 @@ void RestoreRegisteredFlags(uint64_t flags) {
     RegistryKey key;
     if (!key.Open(HKEY_LOCAL_MACHINE, (const wchar_t*)UninstallKeyPathW().WStr(), kRegOpenOnly)) return;
     String value;
-    value.Format("%lld", (long long)flags);
+    value.AppendInt(int64_t(flags));  // the key's own form: signed decimal
     key.WriteString("ProductFlags", value.CStr());
 }
 
