@@ -10,5 +10,7 @@
 // and kept. A package without uninstall support has nothing to register; its
 // files stay.
 
-// Called when the sequence starts, before its first change to the machine.
+// Called once the package data is verified, before the first deletion or
+// file: a run stopped earlier has made only its folders, which the exit
+// routine removes when they are empty.
 void ArmRollback();

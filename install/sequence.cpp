@@ -41,7 +41,6 @@ bool ShellStepRuns(uint32_t skipOnRemovableBit) {
 // package damage ends the run early. Steps whose work belongs to other
 // subsystems are marked where they run.
 void RunInstallSequence() {
-    ArmRollback();
     StartRestorePointStep();              // 1
     SetProgressPercent(1);
     DecideInstallFolders();              // 2
@@ -54,6 +53,7 @@ void RunInstallSequence() {
     SetProgressStatus(8);
     SetProgressPercent(2);
     AcquirePackageData();                // 9
+    ArmRollback();  // from here on the run writes the product
     RunConditionalDeletions(DeletionMode::kInstall);  // 10
     SetProgressPercent(27);
     InstallPackageFiles();               // 11
