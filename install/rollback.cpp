@@ -10,6 +10,7 @@
 #include "package/session_values.h"
 #include "records/uninstall_data.h"
 #include "records/uninstall_key.h"
+#include "records/uninstall_log.h"
 #include "ui/progress_window.h"
 
 namespace {
@@ -55,7 +56,10 @@ void RollBackRun() {
     String command = key.ReadString(L"QuietUninstallString");
     key.CloseAll();
     // Its windows and broadcasts need ours to answer while it works.
-    if (!command.IsEmpty()) RunProgram((const wchar_t*)command.WStr(), kRunWait | kRunPumpMessages);
+    if (command.IsEmpty()) return;
+    uint32_t exitCode = RunProgram((const wchar_t*)command.WStr(), kRunWait | kRunPumpMessages);
+    // Nobody asked for that uninstallation: its log stays only to say what is left.
+    if (exitCode == 0) DeleteUninstallLog(UninstallKeyName());
     RestoreRegisteredFlags(flags);
 }
 

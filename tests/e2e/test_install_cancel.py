@@ -105,6 +105,9 @@ class InstallCancel(unittest.TestCase):
                         self.assertNotIn(shown, STATUS.values(), "the cancel came after the batch")
                         self.assertTrue(prefix.exists(PRE_MARK), "the batch had not started")
                     self.check_removed(prefix)
+                    # Nobody ran an uninstallation: none is logged.
+                    log = f"C:\\users\\{prefix.user}\\Temp\\{PRODUCT} Uninstall.LOG"
+                    self.assertFalse(prefix.exists(log), "the rollback left an uninstall log")
 
     def test_cancel_over_an_earlier_installation(self):
         for arch in ARCHS:
