@@ -43,7 +43,7 @@ const ManifestKey kManifestKeys[] = {
     {"install.start_menu_folder", "start_menu_folder", 17, KeyKind::kWide, REF(startMenuFolder), 0, 0, 0, nullptr, "the product name", "default start-menu folder"},
     {"product.version", "product_version", 18, KeyKind::kText, REF(productVersion), 0, 0, 0, nullptr, "\"\"", "dotted product version"},
     {"install.directory", "default_directory", 19, KeyKind::kPath, REF(defaultDirectory), 0, 0, 0, nullptr, "the product name", "default installation folder; relative to Program Files, or absolute, folder variables allowed, \"<master>\", or \"HKLM\\...\" / \"HKCU\\...\" naming a registry value"},
-    {"product.registry_key", "product_registry_key", 20, KeyKind::kText, REF(productRegistryKey), 0, 0, 0, nullptr, "\"\"", "key under Software for the product's own settings"},
+    {"product.registry_key", "product_registry_key", 20, KeyKind::kText, REF(productRegistryKey), 0, 0, 0, nullptr, "\"\"", "key under Software for the product's own settings, removed with it at uninstallation; a key the system or other vendors share (Policies, Microsoft, Classes, ...) is refused"},
     {"install.registry_text", "registry2_text", 21, KeyKind::kUtf8, REF(registryEntries), 0, 0, 0, nullptr, "\"\"", "registry entries as raw lines; [[registry]] entries follow them"},
     {"window.picture_size", "bitmap_size", 22, KeyKind::kInt, REF(bitmapSize), 4, 0, 100, nullptr, "0", "background picture size in percent of the window; 0 hides it"},
     {"window.picture_stretch", "stretch_mode", 23, KeyKind::kEnum, REF(stretchMode), 4, 0, kU32, kStretch, "\"stretch\"", "how the background picture is scaled"},

@@ -51,6 +51,11 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[crash]\nendpoint = \"ftp://x/\"\n", ":4:", "crash.endpoint"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\nname = \"v\"\ndata = \"\xE4\xB8\xAD\"\n", ":7:", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", ":", "registry[0].data"},
+    // Product keys the uninstaller would delete with other vendors' keys in them.
+    {"[product]\nname = \"A\"\nregistry_key = \"Policies\"\n", ":", "product.registry_key"},
+    {"[product]\nname = \"A\"\nregistry_key = \"microsoft\\\\Windows\\\\App\"\n", ":", "product.registry_key"},
+    {"[product]\nname = \"A\"\nregistry_key = \"\\\\Wow6432Node\\\\Maker\"\n", ":", "product.registry_key"},
+    {"[product]\nname = \"A\"\nregistry_key = \"Classes \"\n", ":", "product.registry_key"},
     {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},
     // Read only late in the run, they would end it after files were written.
     {"[product]\nname = \"A\"\n[install]\nfirewall_text = \"8080;Web;1\"\n", ":", "install.firewall_text"},
