@@ -93,6 +93,17 @@ OTHER_KEY = "HKLM\\Software\\Other Vendor"
 STEERING_STRING = "Uninstall stopped.\r\n[Registry]\r\n\\" + OTHER_KEY + "\\Setting"
 
 
+def removal_list_left(held):
+    """The removal list a run rewrites when held stays: the file, and the
+    folders it keeps, which the next run removes."""
+    folders = []
+    folder = held.rsplit("\\", 1)[0]
+    while folder != INSTALL_DIR:
+        folders.append("~" + folder)
+        folder = folder.rsplit("\\", 1)[0]
+    return b"".join(installs.ansi(line) + b"\r\n" for line in [held] + folders)
+
+
 class UninstallTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -230,14 +241,7 @@ class UninstallTest(unittest.TestCase):
                     self.assertIn(f"{FILE_DELETE_PREFIX} {held}", messages[1])
                     self.assertIsNotNone(prefix.registry(KEY, view=VIEW), "the key went after a failure")
                     data = prefix.read_file(UNINSTALL_DIR + "\\Uninstall.DAT")
-                    # What is left: the file, and the folders it keeps, which the next run removes.
-                    folders = []
-                    folder = held.rsplit("\\", 1)[0]
-                    while folder != INSTALL_DIR:
-                        folders.append("~" + folder)
-                        folder = folder.rsplit("\\", 1)[0]
-                    self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0],
-                                     b"".join(installs.ansi(line) + b"\r\n" for line in [held] + folders))
+                    self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], removal_list_left(held))
                     self.assertTrue(prefix.exists(UNINSTALLER))
                     # The first batch ran once and is gone; the second waits for a run that succeeds.
                     self.assertTrue(prefix.exists("C:\\before.txt"))
@@ -367,7 +371,7 @@ class UninstallTest(unittest.TestCase):
                         self.assertIsNotNone(prefix.registry(KEY, view=VIEW), "the key went after a failure")
                         self.assertTrue(prefix.exists(uninstall_dir + "\\Uninstall.exe"))
                         data = prefix.read_file(uninstall_dir + "\\Uninstall.DAT")
-                        self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], installs.ansi(held) + b"\r\n")
+                        self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], removal_list_left(held))
                         others = [path for path in self.installed_paths() if path != held and prefix.exists(path)]
                         self.assertEqual(others, [], "the tree removal took the rest")
                     run = self.uninstall(prefix)
