@@ -296,6 +296,7 @@ void MakePin() {
     String name = st.pinName.IsEmpty() ? String(Session().ProductNameW) : WithPlaceholders(st.pinName);
     if (!AcceptName(name)) return;
     SetProgressStatusText(String("Pin to taskbar"));
+    PaintProgressNow();  // the shell's pin verb blocks
     String link = LinkFilePath(path::JoinW(FolderPath(SpecialFolder::Temp), name));
     if (!MakeShellLink(link, target, arguments, String(), String(), 0, name)) {
         AppendFailure(Narrow(link));
