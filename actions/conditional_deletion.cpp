@@ -6,6 +6,8 @@
 #include "base/folder_listing.h"
 #include "base/path.h"
 #include "package/corrupt_report.h"
+#include "package/format.h"
+#include "package/settings_checks.h"
 #include "actions/deletion.h"
 #include "records/install_log.h"
 #include "package/folder_variables.h"
@@ -13,8 +15,6 @@
 #include "package/session_values.h"
 
 namespace {
-
-constexpr int kCorruptDeletionDate = 65;
 
 // -1, 0, 1 over (year, month, day) and, when withTime, the time to the second.
 int CompareStamp(const FileDateTime& file, const DateTime& value, bool withTime) {
@@ -115,7 +115,16 @@ void RunConditionalDeletions(Vector<pkg::FileDeletion>& records, DeletionMode mo
         pkg::FileDeletion& record = records[i];
         SessionFolderVariables().Expand(record.pattern);
         Outcome outcome;
-        if (record.flags & modeFlag) {
+        bool applies = (record.flags & modeFlag) != 0;
+        if (mode == DeletionMode::kUninstall && applies && !pkg::DeletionDateReadable(record, currentYear)) {
+            // The installer refuses such a package; a record that got here
+            // anyway must not stop every later uninstallation, so it goes.
+            FailureSummary().AppendFormat("Skipped the conditional deletion of \"%s\": \"%s\" is not a date.\r\n",
+                                          record.pattern.CStr(), record.date.CStr());
+            records.RemoveAt(i);
+            continue;
+        }
+        if (applies) {
             String spec = path::IsAbsolute(record.pattern) ? record.pattern
                                                            : path::Join(InstallDirA(), record.pattern);
             Vector<FileInfo> files;
@@ -124,7 +133,7 @@ void RunConditionalDeletions(Vector<pkg::FileDeletion>& records, DeletionMode mo
                 bool invalidDate = false;
                 bool holds = DeletionConditionHolds(record, int64_t(files[f].Size()), files[f].lastWriteTime,
                                                     currentYear, &invalidDate);
-                if (invalidDate) pkg::ReportCorruptPackage(kCorruptDeletionDate);
+                if (invalidDate) pkg::ReportCorruptPackage(pkg::kCorruptDeletionDate);
                 if (!holds) continue;
                 handledAny = true;
                 DeleteOne(record, files[f].name, mode, &outcome);

@@ -56,3 +56,7 @@ void CleanPendingOperations(const Vector<String>& paths, bool log);
 // the windows responsive. False when anything could not be removed, with the
 // first failure's error code left as the last error.
 bool RemoveTree(const String& folder, unsigned options);
+// The same, leaving the paths in spared (UTF-16, spelled as the walk joins
+// them under folder) and the folders that hold them; what is spared is no
+// failure.
+bool RemoveTree(const String& folder, unsigned options, const Vector<String>& spared);

@@ -34,9 +34,29 @@ bool IsProtectedFolder(const String& folder) {
     return false;
 }
 
+bool IsSpared(const String& path, const Vector<String>& spared) {
+    for (int i = 0; i < spared.Count(); ++i) {
+        if (path.EqualsIW(spared[i].WStr())) return true;
+    }
+    return false;
+}
+
+// A folder that holds a spared path stays without the wait for it to empty.
+bool HoldsSpared(const String& folder, const Vector<String>& spared) {
+    for (int i = 0; i < spared.Count(); ++i) {
+        const String& kept = spared[i];
+        if (kept.WLen() > folder.WLen() && kept.AtW(folder.WLen()) == '\\' &&
+            kept.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr()))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-bool RemoveTree(const String& folder, unsigned options) {
+bool RemoveTree(const String& folder, unsigned options) { return RemoveTree(folder, options, Vector<String>()); }
+
+bool RemoveTree(const String& folder, unsigned options, const Vector<String>& spared) {
     if (IsProtectedFolder(folder)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
@@ -49,13 +69,14 @@ bool RemoveTree(const String& folder, unsigned options) {
     ListFolderW(path::JoinW(folder, String(L"*.*")), entries, kListFolders | kListNoMessages);
     for (int i = 0; i < entries.Count(); ++i) {
         const FileInfo& entry = entries[i];
-        bool ok = entry.IsFolder() ? RemoveTree(entry.name, options)
+        if (IsSpared(entry.name, spared)) continue;
+        bool ok = entry.IsFolder() ? RemoveTree(entry.name, options, spared)
                                    : file::DeleteW(entry.name, options & ~kPumpMessages);
         if (!ok) remember(GetLastError());
         if (options & kPumpMessages) PumpPendingMessages();
     }
     DWORD start = GetTickCount();
-    for (;;) {
+    for (bool keep = HoldsSpared(folder, spared); !keep;) {
         if (RemoveDirectoryW((LPCWSTR)folder.WStr())) break;
         DWORD error = GetLastError();
         if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) break;

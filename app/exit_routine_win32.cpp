@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "base/message_pump.h"
+#include "crash/crash_filter.h"
 #include "install/finish_steps.h"
 #include "net/notification.h"
 #include "package/exit_routine.h"
@@ -29,6 +30,7 @@ void DestroyBackgroundWindow(InstallSession& s) {
 
 [[noreturn]] void RunExitRoutine(int exitCode) {
     InstallSession& s = Session();
+    WaitForCrashReport();  // before the windows go: the report's dialog may be owned by one
     DestroyProgressWindow(s);
     DestroyBackgroundWindow(s);
     PumpPendingMessages();
@@ -37,6 +39,7 @@ void DestroyBackgroundWindow(InstallSession& s) {
     WaitForNotificationRequest();  // no longer than its time limit
     RemoveInstallerFromFirewall();  // the entry that let the notification request out
     OleUninitialize();
+    WaitForCrashReport();  // a fault while the routine ran
     ExitProcess(static_cast<UINT>(exitCode));
 }
 

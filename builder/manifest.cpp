@@ -4,8 +4,10 @@
 #include "builder/access_keys.h"
 #include "builder/password_hash.h"
 
+#include "base/date_reader.h"
 #include "package/product_flags.h"
 #include "package/record_names.h"
+#include "package/settings_checks.h"
 
 #include <toml++/toml.h>
 
@@ -556,6 +558,12 @@ void ReadDeletion(TableReader& r, PackageSettings* s) {
   if (d.pattern == "~~THE END~~") r.ErrorHere("pattern", "this text ends the list in the package");
   d.conditionKind = static_cast<uint8_t>(r.Enum("when", 0, kWhen, 255));
   d.conditionValue = r.Encoded("value", KeyKind::kText, "");
+  // The installer refuses a package whose date it cannot read, before it
+  // changes anything; better that the build says so.
+  DateTime date;
+  if (d.conditionKind >= 1 && d.conditionKind <= 3 &&
+      !ParseDateTime(d.conditionValue.c_str(), pkg::CurrentLocalYear(), &date))
+    r.ErrorHere("value", "not a date: \"" + d.conditionValue + "\" (for example \"7-Mar-2024\" or \"2024-03-07 10:30\")");
   d.flags = DeletionFlags(r);
   s->deletions.push_back(d);
 }
@@ -671,6 +679,8 @@ void ReadFirewallEntry(TableReader& r, std::string* text) {
   std::string line = (portNode ? std::to_string(port) : program) + ";" + name + ";" +
                      std::to_string(protocol) + ";" + (permanent ? "1" : "0");
   if (line.find_first_of("\r\n") != std::string::npos) r.ErrorHere("name", "line breaks are not allowed");
+  if (program.find(';') != std::string::npos) r.ErrorHere("program", "\";\" separates the fields of the line");
+  if (name.find(';') != std::string::npos) r.ErrorHere("name", "\";\" separates the fields of the line");
   if (!text->empty() && text->back() != '\n') *text += "\r\n";
   *text += r.Encode(nullptr, "name", KeyKind::kText, line) + "\r\n";
 }
@@ -908,6 +918,9 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   if (s.shortcuts.size() > 1000) Fail(ctx, root.source(), "shortcut", "at most 1000 entries");
   if (s.uninstallValues.size() > 1000) Fail(ctx, root.source(), "uninstall_value", "at most 1000 entries");
   if (s.closeRules.size() > 1000) Fail(ctx, root.source(), "close", "at most 1000 entries");
+  // The installer refuses a package with such a line before it changes anything.
+  if (!pkg::FirewallTextReadable(String(s.firewallPorts.c_str(), int(s.firewallPorts.size()))))
+    Fail(ctx, root.source(), "install.firewall_text", "every line needs four fields separated by \";\"");
   return plan;
 }
 

@@ -15,3 +15,9 @@ typedef LONG (*CrashHandler)(const CrashRecord& record);
 // call on the main thread, whose id the report names.
 void InstallCrashFilter(CrashHandler handler);
 uint32_t MainThreadId();
+
+// For the exit routine: while another thread's fault is being reported, the
+// process must not end under the report (a component's thread may fault
+// while the installation goes on to its end). Blocks for good then: the
+// handler ends the process once the user has seen the report.
+void WaitForCrashReport();

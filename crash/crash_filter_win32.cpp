@@ -13,6 +13,7 @@ uint32_t gMainThreadId = 0;
 volatile LONG gActive = 0;         // a filter is running
 volatile LONG gHandlerClaimed = 0; // the one report has been claimed
 volatile DWORD gHandlerThread = 0;  // the thread the handler runs on
+volatile DWORD gReportingThread = 0;  // the thread whose fault is reported
 
 struct HandlerCall {
     CrashRecord record;
@@ -55,6 +56,7 @@ LONG WINAPI Filter(EXCEPTION_POINTERS* info) {
     } else if (gHandler && InterlockedExchange(&gHandlerClaimed, 1) == 0) {
         // Static: after a stack overflow there is no room for it here.
         static HandlerCall call;
+        gReportingThread = GetCurrentThreadId();
         FillRecord(info, call.record);
         HANDLE thread = CreateThread(nullptr, kHandlerStack, RunHandler, &call, 0, nullptr);
         if (thread) {
@@ -84,3 +86,10 @@ void InstallCrashFilter(CrashHandler handler) {
 }
 
 uint32_t MainThreadId() { return gMainThreadId; }
+
+void WaitForCrashReport() {
+    if (!gHandlerClaimed) return;
+    DWORD self = GetCurrentThreadId();
+    if (self == gReportingThread || self == gHandlerThread) return;
+    for (;;) Sleep(INFINITE);
+}

@@ -158,15 +158,17 @@ bool InstallFileRecord(FileRecord& record, String* writtenPath) {
     AddShortcutRequest(record, dest.path);
     if (dest.inInstallationTree && !MakeDestinationFolder(record, dest.path)) return false;
 
-    if (!IsPermanent(record) && FileKind(record.kind)->installFolderKind) {
-        RecordInstalledPath(dest.path, RemovalKind::kFile);
-    }
     bool scheduled = false;
     MemoryContent whole((const char*)record.content, int(record.contentSize));
     StreamedContent pieces(SessionInstaller().data);
     ContentSource& content = record.streamed ? static_cast<ContentSource&>(pieces) : whole;
     if (!WriteFileContent(dest.path, content, RecordStamp(record), record.attributes, decision.existed, &scheduled)) {
         return false;
+    }
+    // Only once written: a file that a failed or damaged record left as it
+    // was is not the product's, and a rollback must not take it.
+    if (!IsPermanent(record) && FileKind(record.kind)->installFolderKind) {
+        RecordInstalledPath(dest.path, RemovalKind::kFile);
     }
     AfterWrite(record, dest.path, progressLine);
     if (writtenPath) *writtenPath = dest.path;

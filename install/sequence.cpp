@@ -7,6 +7,7 @@
 
 #include "package/product_flags.h"
 #include "install/restore_point_steps.h"
+#include "install/rollback.h"
 #include "package/install_run.h"
 #include "package/session_values.h"
 #include "install/uninstaller_registration.h"
@@ -52,6 +53,7 @@ void RunInstallSequence() {
     SetProgressStatus(8);
     SetProgressPercent(2);
     AcquirePackageData();                // 9
+    ArmRollback();  // from here on the run writes the product
     RunConditionalDeletions(DeletionMode::kInstall);  // 10
     SetProgressPercent(27);
     InstallPackageFiles();               // 11

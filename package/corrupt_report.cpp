@@ -3,6 +3,7 @@
 #include "base/memory.h"
 #include "package/package_header.h"
 #include "package/product.h"
+#include "package/rollback_routine.h"
 
 namespace pkg {
 
@@ -42,6 +43,9 @@ String CorruptReportFromTable(const StringTable& table, int language, int code) 
 }
 
 void ReportCorruptPackage(int code) {
+    // Damage found once the run has changed the machine (the data left after
+    // the files) must not leave a product without its uninstaller.
+    RunRollbackRoutine();
     if (gTable) {
         String text = CorruptReportFromTable(*gTable, gLanguage ? *gLanguage : 0, code);
         if (!text.IsEmpty()) FatalW(text.WStr());

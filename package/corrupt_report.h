@@ -16,7 +16,8 @@ extern const char kDataReadFailedText[];   // "%d" size, "%d" position
 void SetCorruptReportStrings(const StringTable* table, const int* languageIndex);
 
 // The corrupt-package report (string 13 with the code when the package has it,
-// else the built-in text) through the fatal path; exit code 1.
+// else the built-in text) through the fatal path; exit code 1. An installation
+// under way first takes back what it did (package/rollback_routine.h).
 [[noreturn]] void ReportCorruptPackage(int code);
 
 // Any non-zero status of the package reader: the corrupt-package report, or

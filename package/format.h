@@ -130,9 +130,11 @@ enum CorruptCode : int {
     kCorruptChunkEmpty = 61,
     kCorruptChunkChecksum = 62,
     kCorruptChunkTooLong = 63,
+    kCorruptDeletionDate = 65,         // a date condition that reads as no date
     kCorruptRecordName = 70,
     kCorruptRecordSizeNegative = 71,
     kCorruptRecordSizeTooLarge = 72,
+    kCorruptFirewallLine = 90,         // a firewall line without its four fields
     kCorruptContentChecksum = 100,
     kCorruptRecordKind = 110,
 };

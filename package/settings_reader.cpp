@@ -7,6 +7,7 @@
 #include "package/checksum.h"
 #include "package/inflate.h"
 #include "package/mask.h"
+#include "package/settings_checks.h"
 #include "package/settings_fields.h"
 
 namespace pkg {
@@ -326,6 +327,21 @@ void SetDescriptionPlaceholder(S& s) {
     s.strings.SetDescription(wide, narrow);
 }
 
+bool DeletionDatesReadable(const S& s) {
+    int year = CurrentLocalYear();
+    for (int i = 0; i < s.deletions.Count(); ++i)
+        if (!DeletionDateReadable(s.deletions[i], year)) return false;
+    return true;
+}
+
+// Lists that the run reads only late: their damage ends it now, before it
+// has changed anything, and in the package's own words.
+int CheckLateLists(const S& s) {
+    if (!FirewallTextReadable(s.firewallPorts)) return kCorruptFirewallLine;
+    if (!DeletionDatesReadable(s)) return kCorruptDeletionDate;
+    return 0;
+}
+
 // The checks and derived values that belong to the end of a field.
 int FinishField(int number, const uint8_t* block, size_t length, uint32_t key, S& s, SettingsObserver* observer) {
     switch (number) {
@@ -404,7 +420,7 @@ int ReadSettings(const uint8_t* block, size_t length, uint32_t key, PackageSetti
             if (int code = FinishField(row.number, block, length, key, settings, observer)) return code;
         }
     }
-    return 0;
+    return CheckLateLists(settings);
 }
 
 }  // namespace pkg

@@ -5,6 +5,7 @@
 #include "base/sysinfo.h"
 #include "package/exit_routine.h"
 #include "package/product_flags.h"
+#include "package/rollback_routine.h"
 #include "package/session.h"
 #include "package/session_values.h"
 #include "ui/button_row.h"
@@ -197,6 +198,7 @@ int ShowMessageA(const String& text1252, const String& caption1252, unsigned fla
 }
 
 void CancelInstallation() {
+    RunRollbackRoutine();  // an installation under way undoes its work first
     if (!AutomaticMode()) {
         bool uninstalling = Session().uninstallMode;
         ShowMessage(LanguageString(uninstalling ? 101 : 98), LanguageString(uninstalling ? 55 : 65),

@@ -23,7 +23,8 @@ bool QuestionOkCancel(const String& textW, const String& captionW);
 int ShowMessage(const String& textW, const String& captionW, unsigned flags);
 int ShowMessageA(const String& text1252, const String& caption1252, unsigned flags);
 
-// The cancel routine: unless in automatic mode, string 98 (101 when
-// uninstalling) with the exclamation icon, titled string 65 (55); then the
-// exit routine with code 1.
+// The cancel routine: the registered undoing of an installation under way
+// (package/rollback_routine.h); then, unless in automatic mode, string 98 (101
+// when uninstalling) with the exclamation icon, titled string 65 (55); then
+// the exit routine with code 1.
 [[noreturn]] void CancelInstallation();

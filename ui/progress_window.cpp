@@ -68,9 +68,30 @@ void PaintSoon() {
     SetTimer(Window(), kFrameTimer, kFrameMs, nullptr);
 }
 
+// Yes to the question is carried out where the sequence next reports
+// progress, not inside whatever waits now: a batch or a registration runs to
+// its end first, and no file is half written when the run is taken back.
+bool gCancelRequested = false;
+bool gCancelAsked = false;  // the question is up: a second click must not stack another
+
+void EnableCancel(bool enable) {
+    if (Window()) EnableWindow(GetDlgItem(Window(), kCancel), enable ? TRUE : FALSE);
+}
+
 void OnCancel() {
-    if (Uninstalling() || HasProductFlag(pkg::kFlagNoCancelWhileInstalling)) return;
-    if (QuestionYesNo(LanguageString(28), LanguageString(20))) CancelInstallation();
+    if (Uninstalling() || HasProductFlag(pkg::kFlagNoCancelWhileInstalling) || gCancelRequested || gCancelAsked)
+        return;
+    gCancelAsked = true;
+    EnableCancel(false);
+    gCancelRequested = QuestionYesNo(LanguageString(28), LanguageString(20));
+    gCancelAsked = false;
+    if (!gCancelRequested) EnableCancel(true);
+}
+
+void CarryOutRequestedCancel() {
+    if (!gCancelRequested) return;
+    gCancelRequested = false;
+    CancelInstallation();
 }
 
 INT_PTR CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -160,6 +181,7 @@ void CreateProgressWindow() {
 }
 
 void DestroyProgressWindow() {
+    CarryOutRequestedCancel();
     if (!ProgressWindow()) return;
     Flush();
     DestroyWindow(Window());
@@ -232,5 +254,6 @@ bool ProcessPendingMessages() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    CarryOutRequestedCancel();
     return quit;
 }

@@ -31,4 +31,6 @@ void PaintProgressNow();
 void WaitMinimumStepTime();
 
 // Removes and dispatches every waiting message; true when a quit was seen.
+// A cancel the user confirmed meanwhile is carried out here (and before the
+// window is destroyed), between two steps of the work.
 bool ProcessPendingMessages();

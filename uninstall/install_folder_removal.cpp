@@ -4,8 +4,10 @@
 
 #include "base/folders.h"
 #include "base/path.h"
+#include "base/registry.h"
 #include "package/session.h"
 #include "actions/deletion.h"
+#include "records/install_log.h"
 
 namespace {
 
@@ -50,6 +52,20 @@ bool IsRemovableBeside(const String& folder, const Vector<String>& specialFolder
         if (IsSameOrInside(own, specialFolders[i])) return false;
     }
     return true;
+}
+
+// The registered uninstaller and Uninstall.DAT, spelled as the tree walk
+// meets them: what a second run needs once the first has left something.
+Vector<String> UninstallerFiles(RegistryKey& key) {
+    Vector<String> files;
+    const String& folder = Session().UninstallDirW;
+    files.Add(path::NarrowToWide(UninstallDataPath()));
+    String command = key.ReadString(L"UninstallString");
+    if (command.StartsWithW(WSTR("\""))) {
+        int end = command.FindCharW('"', 1);
+        if (end > 1) files.Add(path::JoinW(folder, path::NameW(command.SubstrW(1, end - 1))));
+    }
+    return files;
 }
 
 }  // namespace
@@ -101,9 +117,11 @@ Vector<String> KeptSpecialFolders() {
     return folders;
 }
 
-void RemoveInstallFolderTree() {
+void RemoveInstallFolderTree(RegistryKey& key) {
     const InstallSession& s = Session();
     if (!s.installer.settings.HasFlag(pkg::kFlagRemoveWholeInstallFolder)) return;
     if (!MayRemoveWholeFolder(s.InstallDirW, KeptSpecialFolders())) return;
-    RemoveTree(s.InstallDirW, kRemoveTreePumpMessages);
+    Vector<String> spared;
+    if (RunFailed()) spared = UninstallerFiles(key);
+    RemoveTree(s.InstallDirW, kRemoveTreePumpMessages, spared);
 }

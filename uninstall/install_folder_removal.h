@@ -24,6 +24,10 @@ Vector<String> KeptSpecialFolders();
 // one: removing a chain of emptied folders stops there.
 bool IsKeptFolderOrAbove(const String& folder);
 
+class RegistryKey;
+
 // Step 17 of the uninstallation: the tree removal when the flag is set and
-// the folder may go. Nothing is reported.
-void RemoveInstallFolderTree();
+// the folder may go. While something failed, the uninstaller that key
+// registers and Uninstall.DAT stay, so that the product remains removable.
+// Nothing is reported.
+void RemoveInstallFolderTree(RegistryKey& key);

@@ -280,7 +280,7 @@ void RunRemovalSteps(RegistryKey& key) {
     RemoveFirewallExceptionsStep();      // 15
     UninstallProgress(97);
     RemoveDriverPackagesStep();          // 16
-    RemoveInstallFolderTree();           // 17
+    RemoveInstallFolderTree(key);        // 17
     UninstallProgress(98);
     RemoveSharedFolderStep();            // 18
     FinalStepsOnSuccess(key);            // 19

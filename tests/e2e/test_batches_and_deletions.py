@@ -16,6 +16,7 @@ import unittest
 from calendar import timegm
 from pathlib import Path
 
+import package_tool
 from harness import ARCHS, IDNO, Prefix, host_build, on, program
 
 HOSTILE_DIR = r"C:\Tom & Jerry %PATH% ^ (1) & mkdir injected"
@@ -171,16 +172,27 @@ class BatchesAndDeletions(unittest.TestCase):
                     self.assertEqual(f"Deleted file: {path}\r\n" in log, deleted, name)
 
     def test_an_unreadable_date_is_a_damaged_package(self):
-        deletes = '[[delete]]\npattern = "C:\\\\kh-del\\\\*.txt"\nwhen = "time-from"\nvalue = "soon"\n'
-        setup = build(self.tmp, "bad-date", DELETE_MANIFEST.format(deletes=deletes), {"app.txt": b"app"})
-        with Prefix(ARCHS[0]) as prefix:
-            folder = Path(prefix.host_path("C:\\")) / "kh-del"
-            folder.mkdir()
-            (folder / "keep.txt").write_bytes(b"x")
-            run = self.install(prefix, setup, r'/a /d:"C:\BadDate"')
-            self.assertTrue(any("65" in m for m in run.messages()), run.dump())
-            self.assertTrue(prefix.exists(r"C:\kh-del\keep.txt"))
-            self.assertFalse(prefix.exists(r"C:\BadDate\Install.LOG"))
+        # The builder refuses such a date: the damage is put into a sound
+        # package. Found when the package is read, it ends the run before
+        # anything changed, even when only the uninstaller would read it.
+        for name, flags in (("install", ""), ("uninstall only", "install = false\nuninstall = true\n")):
+            deletes = ('[[delete]]\npattern = "C:\\\\kh-del\\\\*.txt"\nwhen = "time-from"\nvalue = "2024-03-07"\n'
+                       + flags)
+            setup = build(self.tmp, f"bad-date-{name.replace(' ', '-')}", DELETE_MANIFEST.format(deletes=deletes),
+                          {"app.txt": b"app"})
+            installer = package_tool.Installer(setup.read_bytes())
+            block = installer.settings()
+            self.assertEqual(block.count(b"2024-03-07"), 1)
+            installer.set_settings(block.replace(b"2024-03-07", b"2024-02-30"))
+            setup.write_bytes(installer.bytes())
+            with self.subTest(deletion=name), Prefix(ARCHS[0]) as prefix:
+                folder = Path(prefix.host_path("C:\\")) / "kh-del"
+                folder.mkdir()
+                (folder / "keep.txt").write_bytes(b"x")
+                run = self.install(prefix, setup, r'/a /d:"C:\BadDate"')
+                self.assertTrue(any("65" in m for m in run.messages()), run.dump())
+                self.assertTrue(prefix.exists(r"C:\kh-del\keep.txt"))
+                self.assertFalse(prefix.exists(r"C:\BadDate"), "the run changed something first")
 
     def test_a_pending_deletion_of_an_installed_file_leaves_the_list(self):
         setup = build(self.tmp, "pending", PENDING_MANIFEST, {"app.txt": b"installed again"})

@@ -18,6 +18,7 @@ from pathlib import Path
 
 import installs
 import manifests
+import package_tool
 from harness import ARCHS, Prefix, program, windows_build
 
 FONT_SOURCE = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
@@ -123,10 +124,15 @@ class ComponentsTest(unittest.TestCase):
             {"source": str(cls.work / "damaged.tlb"), "kind": "typelib"},
             {"source": str(cls.work / "damaged.msi"), "kind": "msi"}])
         cls.damaged = Product("Damaged Firewall", [{"source": str(cls.work / "tool.exe")}],
-                              sections={"install": {"firewall_text": "47003;Three fields;1\n"},
+                              sections={"install": {"firewall_text": "47003;Three fields;1;0\n"},
                                         "strings": {"13": "PACKAGE DAMAGED %d"}})
         for product in (cls.first, cls.second, cls.faulty, cls.damaged):
             product.build(cls.work)
+        # The builder refuses a line of three fields: the damage goes into the built package.
+        damaged = package_tool.Installer(cls.damaged.installer.read_bytes())
+        block = damaged.settings()
+        damaged.set_settings(block.replace(b"47003;Three fields;1;0", b"47003;Three fields;1"))
+        cls.damaged.installer.write_bytes(damaged.bytes())
 
     @classmethod
     def tearDownClass(cls):
@@ -291,6 +297,8 @@ class ComponentsTest(unittest.TestCase):
                 self.assertEqual(run.exit_code, 1, run.dump())
                 self.assertEqual(run.messages(), ["PACKAGE DAMAGED 90"], run.dump())
                 self.assertIsNone(prefix.registry(UNINSTALL_ROOT + self.damaged.name, view=VIEW))
+                # Found when the package is read: nothing was written first.
+                self.assertFalse(prefix.exists(self.damaged.dir), "files were written before the damage was found")
 
     def test_components_that_crash_or_refuse(self):
         for arch in ARCHS:

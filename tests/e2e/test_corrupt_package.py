@@ -40,6 +40,10 @@ source = "payload"
 """
 
 
+PRODUCT_FOLDERS = ("C:\\Program Files\\Probe", "C:\\Program Files (x86)\\Probe")
+PRODUCT_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Probe"
+
+
 def after(block, marker, skip=0):
     return block.index(marker) + len(marker) + skip
 
@@ -268,7 +272,13 @@ class CorruptPackageTest(unittest.TestCase):
             ok = messages[0].startswith(BUILT_IN) and messages[0].endswith(want)
         else:
             ok = messages[0].startswith(want)
-        return None if ok else f"message {messages[0]!r}, wanted {want!r}"
+        if not ok:
+            return f"message {messages[0]!r}, wanted {want!r}"
+        # Damage met after the first files were written takes them back.
+        left = [folder for folder in PRODUCT_FOLDERS if prefix.exists(folder)]
+        if left or prefix.registry(PRODUCT_KEY, view=32) is not None:
+            return f"left behind: {left or 'the uninstall entry'}"
+        return None
 
     def run_groups(self, groups):
         """Runs (arch, [(label, path, code, own_words, strings_read)]) groups in

@@ -17,6 +17,7 @@ import manifests
 from harness import ARCHS, Prefix, program
 
 INSTALL_DIR = "C:\\Faults"
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Faults"
 
 
 def failure_summary(log):
@@ -120,7 +121,8 @@ class DamagedRecordTest(unittest.TestCase):
     """A record in the middle of the data area whose content checksum is wrong
     (data-area and chunk checksums patched to match, so the damage is met
     only when that record is read): the corrupt-package report with code 100,
-    the files before it installed, no running log left behind."""
+    and what the run wrote before it taken back by its uninstaller: no file,
+    no uninstall entry, no running log left behind."""
 
     def test_damaged_record(self):
         work = Path(tempfile.mkdtemp(prefix="kh-damaged-"))
@@ -140,9 +142,8 @@ class DamagedRecordTest(unittest.TestCase):
                 messages = run.messages()
                 self.assertEqual(len(messages), 1, run.dump())
                 self.assertIn("Error code: 100", messages[0])
-                self.assertEqual(prefix.read_file(INSTALL_DIR + "\\f03.txt"), files["f03.txt"])
-                self.assertFalse(prefix.exists(INSTALL_DIR + "\\f04.txt"))
-                self.assertFalse(prefix.exists(INSTALL_DIR + "\\Install.LOG"))
+                self.assertFalse(prefix.exists(INSTALL_DIR), "the files before the damage stayed")
+                self.assertIsNone(prefix.registry(UNINSTALL_KEY, view=32), "the uninstall entry stayed")
                 self.assertEqual(installs.temp_files(prefix) - temp_before, set())
 
     def test_damaged_large_record_leaves_the_file_it_replaces(self):

@@ -13,7 +13,7 @@ from pathlib import Path
 
 import installs
 import manifests
-from harness import ARCHS, Prefix, program
+from harness import ARCHS, Prefix, file_held_open, program
 
 PRODUCT = "Keelhold Uninstall Demo"
 INSTALL_DIR = "C:\\Keelhold Uninstall Demo"
@@ -91,6 +91,17 @@ def split_command(command):
 # of a section the uninstaller deletes values from.
 OTHER_KEY = "HKLM\\Software\\Other Vendor"
 STEERING_STRING = "Uninstall stopped.\r\n[Registry]\r\n\\" + OTHER_KEY + "\\Setting"
+
+
+def removal_list_left(held):
+    """The removal list a run rewrites when held stays: the file, and the
+    folders it keeps, which the next run removes."""
+    folders = []
+    folder = held.rsplit("\\", 1)[0]
+    while folder != INSTALL_DIR:
+        folders.append("~" + folder)
+        folder = folder.rsplit("\\", 1)[0]
+    return b"".join(installs.ansi(line) + b"\r\n" for line in [held] + folders)
 
 
 class UninstallTest(unittest.TestCase):
@@ -230,14 +241,7 @@ class UninstallTest(unittest.TestCase):
                     self.assertIn(f"{FILE_DELETE_PREFIX} {held}", messages[1])
                     self.assertIsNotNone(prefix.registry(KEY, view=VIEW), "the key went after a failure")
                     data = prefix.read_file(UNINSTALL_DIR + "\\Uninstall.DAT")
-                    # What is left: the file, and the folders it keeps, which the next run removes.
-                    folders = []
-                    folder = held.rsplit("\\", 1)[0]
-                    while folder != INSTALL_DIR:
-                        folders.append("~" + folder)
-                        folder = folder.rsplit("\\", 1)[0]
-                    self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0],
-                                     b"".join(installs.ansi(line) + b"\r\n" for line in [held] + folders))
+                    self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], removal_list_left(held))
                     self.assertTrue(prefix.exists(UNINSTALLER))
                     # The first batch ran once and is gone; the second waits for a run that succeeds.
                     self.assertTrue(prefix.exists("C:\\before.txt"))
@@ -345,6 +349,36 @@ class UninstallTest(unittest.TestCase):
                     self.assertFalse(prefix.exists(path), path)
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
                 self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
+
+    def test_held_file_with_whole_folder_removal(self):
+        # The tree removal runs after Uninstall.DAT was rewritten with the held
+        # file: it must leave the uninstaller and that file for a second run,
+        # whether they have a folder of their own or sit among the files.
+        held = next(self.installed_paths())
+        for subfolder in ("uninstall", ""):
+            uninstall_dir = INSTALL_DIR + ("\\" + subfolder if subfolder else "")
+            manifest = manifests.write_manifest(
+                self.work / f"whole-held-{subfolder}.toml", self.work / "payload", product=PRODUCT, version="3.1",
+                default_dir=INSTALL_DIR, uninstall_subfolder=subfolder, flags={"remove_install_folder": True})
+            installer = manifests.build(manifest, self.work / f"whole-held-{subfolder}.exe")
+            for arch in ARCHS:
+                with self.subTest(arch=arch, uninstall_folder=uninstall_dir), Prefix(arch) as prefix:
+                    run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                    with file_held_open(prefix, held):
+                        run = self.uninstall(prefix)
+                        self.assertFalse(run.timed_out, run.dump())
+                        self.assertIsNotNone(prefix.registry(KEY, view=VIEW), "the key went after a failure")
+                        self.assertTrue(prefix.exists(uninstall_dir + "\\Uninstall.exe"))
+                        data = prefix.read_file(uninstall_dir + "\\Uninstall.DAT")
+                        self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], removal_list_left(held))
+                        others = [path for path in self.installed_paths() if path != held and prefix.exists(path)]
+                        self.assertEqual(others, [], "the tree removal took the rest")
+                    run = self.uninstall(prefix)
+                    self.assertEqual(run.exit_code, 0, run.dump())
+                    self.assertEqual(run.messages(), [])
+                    self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
+                    self.assertIsNone(prefix.registry(KEY, view=VIEW))
 
     def test_folder_names_reach_the_batch_intact(self):
         odd = "C:\\Tom & Jerry %TEMP% ^x"

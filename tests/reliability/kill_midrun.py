@@ -4,7 +4,11 @@ written), then run again; the second run must complete (every file right,
 Install.LOG ending in success), keep the user's own file in the installation
 folder, and leave a product that the uninstaller removes. The uninstaller is
 killed in its file step the same way, and a second run finishes the removal.
-Prints the figures; exits 1 when a point failed.
+Beside the kills: the installation cancelled at each of its waits (the
+machine ends as it was), an uninstallation that meets a file held open (a
+second one finishes once it is free), and a component whose thread crashes
+during the installation (the run ends with the report; the uninstaller
+removes what it left). Prints the figures; exits 1 when a point failed.
 
     python3 kill_midrun.py --jobs 4
 """
@@ -19,6 +23,7 @@ from pathlib import Path
 
 import installs
 import manifests
+from harness import file_held_open, on, windows_build
 from workers import campaign_args, report, run_parallel, uninstall_command
 
 PRODUCT = "Killed Midway"
@@ -103,6 +108,23 @@ UNINSTALL_POINTS = [
 ]
 
 
+# The cancel points: status texts of the cancel variant tell its waits apart;
+# (name, status that starts the countdown, milliseconds to wait), the
+# variant's pause being PAUSE_MS. None: the progress window itself.
+PAUSE_MS = 3000
+STATUS = {"8": "Batches done.", "62": "Checking the data.", "32": "Shortcuts done.", "36": "Finishing."}
+QUESTION, CANCELLED = "Stop the installation?", "Stopped."
+CANCEL_POINTS = [
+    ("pre-install batch", None, 900),
+    ("before the data check", STATUS["8"], 300),
+    ("after the data check", STATUS["62"], 300),
+    ("during the files", STATUS["62"], PAUSE_MS + 300),
+    ("after the registration", STATUS["32"], 1000),
+    ("before the end", STATUS["36"], 1000),
+]
+CRASH_EXIT = 2701  # the crash dialog's Exit
+
+
 class Product:
     def __init__(self, work):
         payload = work / "payload"
@@ -116,12 +138,25 @@ class Product:
                 (payload / rel).write_bytes(data)
                 self.files[rel] = data
         SIZES.update({rel: len(data) for rel, data in self.files.items()})
-        manifest = manifests.write_manifest(
-            work / "killed.toml", payload, product=PRODUCT, default_dir=TARGET,
-            sections={"batches": {"pre_install": batch("pre"), "post_install": batch("post"),
-                                  "uninstall1": batch("uninst")},
-                      "flags": {"uninstall_batch1_hidden": True}})
+        sections = {"batches": {"pre_install": batch("pre"), "post_install": batch("post"),
+                                "uninstall1": batch("uninst")},
+                    "flags": {"uninstall_batch1_hidden": True}}
+        manifest = manifests.write_manifest(work / "killed.toml", payload, product=PRODUCT, default_dir=TARGET,
+                                            sections=sections)
         self.installer = manifests.build(manifest, work / "killed-setup.exe")
+        # Interactive unless /a, with a progress window whose pauses last.
+        cancel = dict(sections, install={"automatic": "command-line"}, window={"minimum_step_time": PAUSE_MS},
+                      pages={"licences": [], "readmes": []}, strings=dict(manifests.STRINGS, **STATUS,
+                                                                            **{"28": QUESTION, "98": CANCELLED}))
+        manifest = manifests.write_manifest(work / "cancel.toml", payload, product=PRODUCT, default_dir=TARGET,
+                                            progress_window=True, sections=cancel,
+                                            flags={"start_menu_page": False, "choose_directory_page": False})
+        self.cancel_installer = manifests.build(manifest, work / "cancel-setup.exe")
+        server = windows_build() / "components" / "thread_faulting_server.dll"
+        files = [{"source": str(payload)}, {"source": str(server), "kind": "com"}]
+        manifest = manifests.write_manifest(work / "crash.toml", payload, product=PRODUCT, default_dir=TARGET,
+                                            sections=sections, files=files)
+        self.crash_installer = manifests.build(manifest, work / "crash-setup.exe")
 
 
 def run_killed(prefix, exe, args, condition, timeout=120):
@@ -212,6 +247,25 @@ def state(prefix):
     return f"{count_files(target)} files" + "".join(", " + r for r in records) + (", key" if key else "")
 
 
+def second_install_problems(prefix, product):
+    _, run = install(prefix, product)
+    problems = [] if run.exit_code == 1 and not run.timed_out else [
+        f"second run: exit {run.exit_code}, messages {run.messages()}"]
+    return problems + check_installed(prefix, product)
+
+
+def removal_problems(prefix, product, label="uninstall"):
+    """What the registered uninstaller leaves, and whether the user's own file survived."""
+    _, run = uninstall(prefix)
+    if run is None or run.exit_code != 0:
+        problems = ["no uninstall command" if run is None else f"{label}: exit {run.exit_code} {run.messages()}"]
+    else:
+        problems = check_removed(prefix, product)
+    if not user_file_kept(prefix):
+        problems.append("the user's own file was lost")
+    return problems
+
+
 def install_point(worker, point, product):
     name, condition = point
     prefix = worker.prefix
@@ -219,17 +273,8 @@ def install_point(worker, point, product):
     killed, _ = install(prefix, product, condition)
     problems = [] if killed else ["the kill point was never reached"]
     left = state(prefix)
-    _, run = install(prefix, product)
-    if run.exit_code != 1 or run.timed_out:
-        problems.append(f"second run: exit {run.exit_code}, messages {run.messages()}")
-    problems += check_installed(prefix, product)
-    _, run = uninstall(prefix)
-    if run is None or run.exit_code != 0:
-        problems.append("no uninstall command" if run is None else f"uninstall: exit {run.exit_code} {run.messages()}")
-    else:
-        problems += check_removed(prefix, product)
-    if not user_file_kept(prefix):
-        problems.append("the user's own file was lost")
+    problems += second_install_problems(prefix, product)
+    problems += removal_problems(prefix, product)
     worker.renew()
     return f"install killed at {name} (left {left})", problems
 
@@ -255,20 +300,73 @@ def uninstall_point(worker, point, product):
     return f"uninstall killed at {name} (left {left})", problems
 
 
+def cancel_point(worker, point, product):
+    name, status, wait_ms = point
+    prefix = worker.prefix
+    put_user_file(prefix)
+    trigger = on(has_id=1007, times=1) if status is None else on(text=status, times=1)
+    plan = [on(text="Welcome to the installation", times=1).click(1001), trigger.wait(wait_ms).click(1003),
+            on(text=QUESTION).click(6), on(text=CANCELLED).click(1)]
+    exe = installs.installer_in(prefix, product.cancel_installer, "cancel-setup.exe")
+    run = prefix.run(exe, "", plan=plan, timeout=180, grace=30)
+    problems = []
+    if run.timed_out or run.exit_code != 1 or CANCELLED not in run.messages():
+        problems.append(f"cancelled run: exit {run.exit_code}, messages {run.messages()}")
+    left = state(prefix)
+    if count_files(prefix.host_path(TARGET)) != 1 or prefix.registry(KEY, view=32) is not None:
+        problems.append(f"the machine is not as it was: {left}")
+    problems += second_install_problems(prefix, product)
+    problems += removal_problems(prefix, product)
+    worker.renew()
+    return f"install cancelled at {name} (left {left})", problems
+
+
+def locked_point(worker, point, product):
+    prefix = worker.prefix
+    put_user_file(prefix)
+    _, run = install(prefix, product)
+    problems = [] if run.exit_code == 1 else [f"install: exit {run.exit_code}"]
+    held = TARGET + "\\" + sorted(product.files)[FILES // 2].replace("/", "\\")
+    with file_held_open(prefix, held):
+        uninstall(prefix)
+        left = state(prefix)
+        if not prefix.exists(held) or uninstall_command(prefix, KEY) is None:
+            problems.append(f"the held file's product is no longer removable: {left}")
+    problems += removal_problems(prefix, product, "second uninstall")
+    worker.renew()
+    return f"uninstall meets a held file (left {left})", problems
+
+
+def thread_crash_point(worker, point, product):
+    prefix = worker.prefix
+    put_user_file(prefix)
+    exe = installs.installer_in(prefix, product.crash_installer, "crash-setup.exe")
+    run = prefix.run(exe, "/a", plan=[on(title="Illegal Operation").click(CRASH_EXIT)], timeout=180, grace=10)
+    problems = []
+    if run.timed_out or run.exit_code == 1 or "Illegal Operation" not in run.titles():
+        problems.append(f"crashed run: exit {run.exit_code}, no report")
+    left = state(prefix)
+    problems += removal_problems(prefix, product)
+    worker.renew()
+    return f"component thread crashed (left {left})", problems
+
+
 def main(argv=None):
     args = campaign_args(__doc__, argv)
     started = time.monotonic()
     scratch = tempfile.TemporaryDirectory(prefix="kh-killed-")
     product = Product(Path(scratch.name))
-    items = [("install", p) for p in INSTALL_POINTS] + [("uninstall", p) for p in UNINSTALL_POINTS]
+    items = ([(install_point, p) for p in INSTALL_POINTS] + [(uninstall_point, p) for p in UNINSTALL_POINTS] +
+             [(cancel_point, p) for p in CANCEL_POINTS] + [(locked_point, None), (thread_crash_point, None)])
 
     def handle(worker, item):
-        kind, point = item
-        return (install_point if kind == "install" else uninstall_point)(worker, point, product)
+        run_point, point = item
+        return run_point(worker, point, product)
 
     results = run_parallel(items, args.jobs, args.archs, handle)
     return report(f"kill mid-run ({len(INSTALL_POINTS)} install points, {len(UNINSTALL_POINTS)} uninstall points, "
-                  f"{args.jobs} prefixes)", results, started)
+                  f"{len(CANCEL_POINTS)} cancel points, a held file, a component's crash, {args.jobs} prefixes)",
+                  results, started)
 
 
 if __name__ == "__main__":

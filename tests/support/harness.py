@@ -17,6 +17,7 @@ files and registry of the prefix:
 See docs/testing.md.
 """
 
+import contextlib
 import json
 import os
 import re
@@ -578,3 +579,19 @@ def screenshot(path, display=None):
 
 def bmp_to_png(bmp, png):
     subprocess.run(["convert", str(bmp), str(png)], check=True, timeout=30)
+
+
+@contextlib.contextmanager
+def file_held_open(prefix, win_path):
+    """While the block runs, a program of the prefix holds win_path open
+    without sharing it, so that it can be neither deleted nor replaced."""
+    holder = subprocess.Popen(["wine", str(program("file_holder.exe")), win_path, "kh-unused", "120000"],
+                              env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3)  # the holder has opened the file once Wine has started it
+        yield
+    finally:
+        holder.kill()
+        holder.wait(timeout=30)
+        prefix.shutdown()

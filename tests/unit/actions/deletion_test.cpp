@@ -192,3 +192,26 @@ TEST_F(DeletionTest, AnUnreadableDateIsADamagedPackage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Such a record cannot come from a package the installer accepts; one in an
+// older Uninstall.DAT must not stop every uninstallation for good.
+TEST_F(DeletionTest, UninstallingSkipsAnUnreadableDateAndGoesOn) {
+    MakeFile(L"dated.txt", 1);
+    MakeFile(L"plain.txt", 1);
+    Vector<pkg::FileDeletion> records;
+    records.Add(Record(NarrowPath(scratch_, L"dated.txt"), 2, "the day after tomorrow", kDeleteDuringUninstall));
+    records.Add(Record(NarrowPath(scratch_, L"plain.txt"), 0, "", kDeleteDuringUninstall));
+    FailureSummary().Clear();
+    RunConditionalDeletions(records, DeletionMode::kUninstall);
+    EXPECT_TRUE(PathExists(scratch_.Path(L"dated.txt")));
+    EXPECT_FALSE(PathExists(scratch_.Path(L"plain.txt")));
+    std::string summary = FailureSummary().CStr();
+    FailureSummary().Clear();
+    EXPECT_NE(std::string::npos, summary.find("\"the day after tomorrow\" is not a date")) << summary;
+    EXPECT_NE(std::string::npos, summary.find("dated.txt")) << summary;
+    EXPECT_EQ(0, records.Count()) << "a second run does not meet it again";
+}
+
+}  // namespace

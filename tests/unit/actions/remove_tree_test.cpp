@@ -46,6 +46,35 @@ TEST(RemoveTree, ReportsWhatItCouldNotRemoveAndGoesOn) {
     EXPECT_TRUE(PathExists(held));
 }
 
+TEST(RemoveTree, SparesTheGivenFilesAndTheFoldersThatHoldThem) {
+    ScratchFolder scratch;
+    String root = scratch.Path(L"product");
+    CreateDirectoryW((LPCWSTR)root.WStr(), nullptr);
+    String uninstall(root), other(root);
+    uninstall.AppendW(L"\\uninstall");
+    other.AppendW(L"\\data");
+    CreateDirectoryW((LPCWSTR)uninstall.WStr(), nullptr);
+    CreateDirectoryW((LPCWSTR)other.WStr(), nullptr);
+    String program(uninstall), data(uninstall), icon(uninstall), payload(other), top(root);
+    program.AppendW(L"\\Uninstall.exe");
+    data.AppendW(L"\\Uninstall.DAT");
+    icon.AppendW(L"\\uninstall.ico");
+    payload.AppendW(L"\\a.bin");
+    top.AppendW(L"\\readme.txt");
+    for (const String* file : {&program, &data, &icon, &payload, &top}) WriteFileBytes(*file, "x", 1);
+    Vector<String> spared;
+    spared.Add(program);
+    String upper(data);
+    upper.ToUpperW();  // the registered spelling may differ in case
+    spared.Add(upper);
+    EXPECT_TRUE(RemoveTree(root, 0, spared));
+    EXPECT_TRUE(PathExists(program));
+    EXPECT_TRUE(PathExists(data));
+    EXPECT_FALSE(PathExists(icon));
+    EXPECT_FALSE(PathExists(other));
+    EXPECT_FALSE(PathExists(top));
+}
+
 TEST(RemoveTree, RefusesRootsAndSystemFolders) {
     wchar_t folder[MAX_PATH];
     const int kRefused[] = {CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON,

@@ -63,6 +63,11 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\nregistry_key = \"\\\\Wow6432Node\\\\Maker\"\n", ":", "product.registry_key"},
     {"[product]\nname = \"A\"\nregistry_key = \"Classes \"\n", ":", "product.registry_key"},
     {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},
+    // Read only late in the run, they would end it after files were written.
+    {"[product]\nname = \"A\"\n[install]\nfirewall_text = \"8080;Web;1\"\n", ":", "install.firewall_text"},
+    {"[product]\nname = \"A\"\n\n[[firewall]]\nport = 8080\nname = \"Web;x\"\n", ":", "firewall[0].name"},
+    // Read only when the uninstaller runs, it would end every uninstallation.
+    {"[product]\nname = \"A\"\n\n[[delete]]\npattern = \"*.old\"\nwhen = \"time-from\"\nvalue = \"soon\"\nuninstall = true\n", ":", "delete[0].value"},
 };
 
 TEST(ManifestErrors, NameFileLineAndKey) {

@@ -89,6 +89,11 @@ Generated ValueFor(const ManifestKey& k, const ScratchDir& dir) {
       g.toml = "[\"" + dir.Write("l1" + tag, "one " + tag) + "\", \"" + dir.Write("l2" + tag, "two " + tag) + "\"]";
       break;
   }
+  // Firewall lines are read in their four-field form only.
+  if (std::strcmp(k.row, "firewall_ports") == 0) {
+    g.toml = "\"47000;" + g.toml.substr(1, g.toml.size() - 2) + ";1;0\"";
+    e.bytes = "47000;" + e.bytes + ";1;0";
+  }
   return g;
 }
 

@@ -133,6 +133,7 @@ TEST(SettingsReader, EverySingleValuedFieldReadsBackWhatWasWritten) {
             default: break;
         }
     }
+    values["firewall_ports"] = Value("v:firewall;ports;1;0");  // a readable line: the reader checks them
     Reader r(fixture::BuildInstaller(p));
     ASSERT_EQ(r.Open(), 0);
     for (size_t i = 0; i < pkg::kSettingsFieldRows; ++i) {
@@ -164,7 +165,7 @@ TEST(SettingsReader, ListsAndTheirSentinels) {
     v["licence_texts"] = Value::Blobs(std::vector<std::string>(20, "licence"));
     v["readme_texts"] = Value::Blobs({"", "readme"});
     // "~~THE~END~~" is an ordinary name in the deletion list.
-    v["deletions"] = Value::List({{{"pattern", "~~THE~END~~"}, {"date_condition", 2}, {"date", "2024"}, {"flags", 5}},
+    v["deletions"] = Value::List({{{"pattern", "~~THE~END~~"}, {"date_condition", 2}, {"date", "3/2024"}, {"flags", 5}},
                                   {{"pattern", "*.tmp"}}});
     v["associations"] = Value::List({{{"kind", 3}, {"extension", ".kh"}, {"language", u"Deutsch"}, {"icon", "i.ico"}}});
     v["shortcuts"] = Value::List({{{"target", "a.exe"}, {"name", "A"}, {"permanent", 1}, {"show_mode", 3}}});
@@ -244,9 +245,20 @@ const SettingsFault kSettingsFaults[] = {
     {"no closing sentinel", 41, [](fixture::Package& p) { p.settings.omitClosingSentinel = true; }},
     {"1001 closing rules", 41, [](fixture::Package& p) { p.settings.values["closing_rules"] = Value::List(Entries(1001)); }},
     {"1001 shortcuts", 48, [](fixture::Package& p) { p.settings.countOverride["shortcuts"] = 1001; }},
+    // Lists the sequence reads only late: refused before anything changes.
+    {"a deletion date that is no date", 65, [](fixture::Package& p) { p.settings.values["deletions"] = Value::List({{{"pattern", "*.old"}, {"date_condition", 2}, {"date", "31/31/2024"}, {"flags", 8}}}); }},
+    {"a firewall line of three fields", 90, [](fixture::Package& p) { p.settings.values["firewall_ports"] = "8080;Web;3;0\r\n8081;Web;3"; }},
+    {"a firewall line of five fields", 90, [](fixture::Package& p) { p.settings.values["firewall_ports"] = "8080;Web;3;0;x"; }},
     // The limits themselves are accepted.
     {"1000 deletions", 0, [](fixture::Package& p) { p.settings.values["deletions"] = Value::List(Entries(1000)); }},
     {"1000 closing rules", 0, [](fixture::Package& p) { p.settings.values["closing_rules"] = Value::List(Entries(1000)); }},
+    {"readable dates, and values of other kinds", 0, [](fixture::Package& p) {
+         p.settings.values["deletions"] = Value::List({{{"pattern", "a"}, {"date_condition", 1}, {"date", "7-Mar-2024 3:04:09p"}},
+                                                       {{"pattern", "b"}, {"date_condition", 3}, {"date", "2024-03-07"}},
+                                                       {{"pattern", "c"}, {"date_condition", 5}, {"date", "12"}},
+                                                       {{"pattern", "d"}, {"date_condition", 9}, {"date", "any"}}});
+     }},
+    {"firewall lines of four fields", 0, [](fixture::Package& p) { p.settings.values["firewall_ports"] = "8080;Web;3;0\r\n%InstallDir%\\a.exe;App;0;1"; }},
     {"200 languages", 0, [](fixture::Package& p) { p.settings.languages.assign(200, u"L"); }},
     {"step time 9999, bitmap 100", 0, [](fixture::Package& p) {
          p.settings.values["min_step_time"] = 9999;
