@@ -17,6 +17,7 @@
 #include "builder/manifest.h"
 #include "builder/progress_line.h"
 #include "builder/text.h"
+#include "builder/translations/builtin_languages.h"
 #include "builder/winget_command.h"
 
 namespace {
@@ -27,7 +28,8 @@ const char kUsage[] =
     "           [--sign-password-env VARIABLE] [--sign-timestamp URL] [--no-sign]\n"
     "       keelhold-build inspect INSTALLER [--json]\n"
     "       keelhold-build winget MANIFEST --url URL [--installer FILE] [--id PUBLISHER.PRODUCT]\n"
-    "       keelhold-build keys          (the manifest keys, as Markdown)\n";
+    "       keelhold-build keys          (the manifest keys, as Markdown)\n"
+    "       keelhold-build languages     (the built-in string tables: name, locale, English name)\n";
 
 std::vector<std::string> Arguments(int argc, char** argv) {
   std::vector<std::string> args;
@@ -127,6 +129,10 @@ int main(int argc, char** argv) {
     if (args[0] == "winget") return RunWinget(args);
     if (args[0] == "keys") {
       std::fputs(KeyReferenceMarkdown().c_str(), stdout);
+      return 0;
+    }
+    if (args[0] == "languages") {
+      std::fputs(BuiltinLanguageList().c_str(), stdout);
       return 0;
     }
     if (args[0] == "--help" || args[0] == "-h") {

@@ -22,6 +22,7 @@
 #include "builder/crash_keys.h"
 #include "builder/access_keys.h"
 #include "builder/default_strings.h"
+#include "builder/translations/string_fallback.h"
 #include "builder/file_kinds.h"
 #include "builder/flag_names.h"
 #include "builder/manifest_keys.h"
@@ -431,7 +432,8 @@ void ReadSigning(TableReader& r, BuildPlan* plan) {
 }
 
 // [strings]: languages, texts for every language, and [strings.<language>].
-void ReadStrings(TableReader& r, PackageSettings* s) {
+// Each language starts from its built-in table; one without warns.
+void ReadStrings(TableReader& r, PackageSettings* s, std::vector<std::string>* warnings) {
   std::vector<std::string> names = r.StringList("languages");
   const toml::node* langNode = r.table().get("languages");
   if (names.empty()) names = {"English"};
@@ -462,10 +464,15 @@ void ReadStrings(TableReader& r, PackageSettings* s) {
     return out;
   };
   s->strings.assign(kDefaultStringTableSize, std::vector<std::u16string>(langs));
+  std::vector<std::set<int>> inEnglish(langs);  // numbers that fell back, until the manifest sets them
   for (int i = 0; i < kDefaultStringTableSize; ++i) {
-    std::u16string w;
-    text::Utf8ToUtf16(DefaultStringText(i), &w);
-    s->strings[i].assign(langs, crlf(w));
+    for (size_t l = 0; l < langs; ++l) {
+      bool fallsBack = false;
+      std::u16string w;
+      text::Utf8ToUtf16(StartingText(names[l], i, &fallsBack), &w);
+      s->strings[i][l] = crlf(w);
+      if (fallsBack) inEnglish[l].insert(i);
+    }
   }
   auto setText = [&](TableReader& t, const std::string& key, size_t lang, bool all) {
     char* end = nullptr;
@@ -475,8 +482,11 @@ void ReadStrings(TableReader& r, PackageSettings* s) {
     std::u16string w = crlf(t.Wide(key, u""));
     if (static_cast<size_t>(number) >= s->strings.size())
       s->strings.resize(number + 1, std::vector<std::u16string>(langs));
-    for (size_t l = 0; l < langs; ++l)
-      if (all || l == lang) s->strings[number][l] = w;
+    for (size_t l = 0; l < langs; ++l) {
+      if (!all && l != lang) continue;
+      s->strings[number][l] = w;
+      inEnglish[l].erase(static_cast<int>(number));
+    }
   };
   // Texts for all languages first, so per-language tables override them.
   for (auto&& [k, v] : r.table()) {
@@ -493,6 +503,9 @@ void ReadStrings(TableReader& r, PackageSettings* s) {
     for (auto&& [lk, lv] : *v.as_table()) setText(lang, std::string(lk.str()), it->second, false);
     lang.Finish();
   }
+  for (size_t l = 0; l < langs; ++l)
+    if (!inEnglish[l].empty())
+      warnings->push_back(r.ctx().file + ": " + FallbackWarning(names[l], {inEnglish[l].begin(), inEnglish[l].end()}));
 }
 
 // [crash]: the crash report's settings, as strings in every language (read
@@ -812,7 +825,7 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
   } else if (section == "signing") {
     ReadSigning(r, plan);
   } else if (section == "strings") {
-    ReadStrings(r, &s);
+    ReadStrings(r, &s, &plan->warnings);
   } else if (section == "crash") {
     ReadCrash(r, &s);
   } else {
@@ -876,7 +889,7 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   if (!sawStrings) {
     toml::table empty;
     TableReader r(ctx, empty, "strings");
-    ReadStrings(r, &plan.settings);
+    ReadStrings(r, &plan.settings, &plan.warnings);
   }
   if (const toml::node* crash = root.get("crash")) ReadSection(ctx, "crash", *crash, &plan, &seenFiles);
 

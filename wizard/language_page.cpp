@@ -26,18 +26,25 @@ String Entry(const String& name) {
     return entry;
 }
 
-// The user's own language as the system names it, without its region.
+// The user's own language as the system names it, a script or region in
+// parentheses at times.
 String NativeLanguageName() {
     wchar_t name[128] = {};
     if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SNATIVELANGNAME, name, 128)) return String();
+    return String(name);
+}
+
+String WithoutRegion(const String& name) {
     String text(name);
     text.KeepBeforeFirstW(L'(');
     text.TrimRightW(L" ");
     return text;
 }
 
+// The whole name first: the two Chinese scripts differ only in parentheses.
 int FirstSelection(HWND list) {
-    const String names[] = {NativeLanguageName(), String(L"English")};
+    const String native = NativeLanguageName();
+    const String names[] = {native, WithoutRegion(native), String(L"English")};
     for (const String& name : names) {
         if (name.IsEmpty()) continue;
         int at = (int)SendMessageW(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)Entry(name).WStr());

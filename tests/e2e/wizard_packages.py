@@ -20,9 +20,10 @@ GERMAN["0"] = "Titel <product>"
 
 
 def write_installer(work, name="Wiz", layout="header", pages=None, flags=None, install=None, window=None,
-                    strings=None, languages=("English", "Deutsch"), files=None):
+                    strings=None, languages=("English", "Deutsch"), files=None, builtin_texts=False):
     """Builds work/NAME.exe; returns its path. pages/flags/install/window:
-    extra manifest keys of those sections."""
+    extra manifest keys of those sections. builtin_texts: the builder's own
+    tables instead of the marked English and German texts."""
     payload = work / f"{name}-payload"
     payload.mkdir(parents=True, exist_ok=True)
     (payload / "app.txt").write_text("app\n")
@@ -41,10 +42,10 @@ def write_installer(work, name="Wiz", layout="header", pages=None, flags=None, i
     if window:
         sections["window"] = window
     manifest = manifests.write_manifest(work / f"{name}.toml", payload, product=name, default_dir=f"C:\\{name}",
-                                        flags=all_flags, sections=sections, files=files)
+                                        flags=all_flags, sections=sections, files=files, log_strings=not builtin_texts)
     text = manifest.read_text(encoding="utf-8")
     for language, table in (("English", ENGLISH), ("Deutsch", GERMAN)):
-        if language not in languages:
+        if language not in languages or builtin_texts:
             continue
         merged = dict(table, **(strings or {}).get(language, {}))
         text += f"[strings.{language}]\n" + "".join(f"{k} = {manifests.toml_string(v)}\n" for k, v in merged.items())

@@ -404,7 +404,7 @@ class Prefix:
         """How many programs run() has started in this prefix."""
         return self._runs
 
-    def run(self, exe, args="", plan=(), timeout=60, grace=10, cwd=None, shots=None, desktop=None):
+    def run(self, exe, args="", plan=(), timeout=60, grace=10, cwd=None, shots=None, desktop=None, locale=None):
         """Runs exe (a host path or a Windows path) with args (a raw command
         line tail, kept exactly, or a list that is quoted the Windows way)
         under the UI driver, answering windows from plan (a list of on()
@@ -413,7 +413,8 @@ class Prefix:
         ended and a "killed" entry is recorded); files and registry() then
         show their work. shots: folder for shot() pictures.
         desktop: run inside a Wine virtual desktop of that size ("1024x768"),
-        for stable screenshots."""
+        for stable screenshots. locale: a Unix locale ("de_DE.UTF-8"), which
+        Wine takes as the user's locale of that run (it need not be installed)."""
         self._runs += 1
         n = self._runs
         exe_win = exe if re.match(r"^[A-Za-z]:\\", str(exe)) else self.win_path(exe)
@@ -435,7 +436,7 @@ class Prefix:
             argv[1:1] = ["explorer", f"/desktop=kh{os.getpid()}x{n},{desktop}"]
         log = self.work / f"{n}.out"
         try:
-            self._wine(argv, log, timeout + grace + 60)
+            self._wine(argv, log, timeout + grace + 60, locale)
         except subprocess.TimeoutExpired:
             self.shutdown()
         stdout = log.read_text(encoding="utf-8", errors="replace")
@@ -451,11 +452,12 @@ class Prefix:
         timed_out = any(e["event"] == "timeout" for e in entries) or not exits
         return Run(entries, exits[0] if exits else None, timed_out, stdout, Path(shots) if shots else None)
 
-    def _wine(self, argv, log, timeout):
+    def _wine(self, argv, log, timeout, locale=None):
         # Output goes to a file, never a pipe: Wine's service processes inherit
         # the handles and would hold a pipe open after the command has ended.
+        env = dict(self.env, LC_ALL=locale) if locale else self.env
         with open(log, "wb") as out:
-            return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+            return subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
                                   timeout=timeout).returncode
 
     def wine(self, *args, timeout=60, check=True):

@@ -6,6 +6,7 @@ into installers with keelhold-build (build/sanitized/bin).
     build(manifest, work / "setup.exe")
 """
 
+import json
 import subprocess
 from pathlib import Path
 
@@ -46,12 +47,14 @@ def table(name, values):
 
 
 def write_manifest(path, payload, product="Demo", version="1.0", default_dir=None, always_log=True,
-                   uninstall_subfolder="", progress_window=False, flags=None, files=None, sections=None, lists=None):
+                   uninstall_subfolder="", progress_window=False, flags=None, files=None, sections=None, lists=None,
+                   log_strings=True):
     """Writes a manifest. payload: folder added as kind "install" (unless
     files is given). files: list of dicts, each one [[files]] entry (source
     relative to the manifest's folder or absolute). sections: extra
     {section: {key: value}}, merged over the defaults. lists: other arrays of
-    tables, {"close": [{...}, ...]}."""
+    tables, {"close": [{...}, ...]}. log_strings: False leaves STRINGS to
+    the builder's tables."""
     path = Path(path)
     base = {
         "product": {"name": product, "version": version},
@@ -59,7 +62,7 @@ def write_manifest(path, payload, product="Demo", version="1.0", default_dir=Non
         "uninstall": {"subfolder": uninstall_subfolder},
         "flags": {"always_write_log": always_log, "progress_window": progress_window,
                   "no_background_window": True},
-        "strings": dict(STRINGS),
+        "strings": dict(STRINGS) if log_strings else {},
     }
     if default_dir:
         base["install"]["directory"] = default_dir
@@ -83,3 +86,21 @@ def build(manifest, out):
     if proc.returncode != 0:
         raise RuntimeError(f"keelhold-build failed ({proc.returncode}):\n{proc.stdout.decode(errors='replace')}")
     return Path(out)
+
+
+def string_tables(exe):
+    """{language: {number as text: text}} as the installer holds them."""
+    inspected = json.loads(subprocess.run([str(builder()), "inspect", str(exe), "--json"], stdout=subprocess.PIPE,
+                                          check=True, timeout=120).stdout)
+    tables = {name: {} for name in inspected["languages"]}
+    for entry in inspected["strings"]:
+        for name, text in zip(inspected["languages"], entry["texts"]):
+            tables[name][str(entry["number"])] = text
+    return tables
+
+
+def builtin_languages():
+    """The names of the languages whose tables come with the builder."""
+    out = subprocess.run([str(builder()), "languages"], stdout=subprocess.PIPE, check=True, timeout=60).stdout
+    return [line.split("\t")[0] for line in out.decode("utf-8").splitlines() if line]
+

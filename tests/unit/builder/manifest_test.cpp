@@ -217,26 +217,37 @@ TEST(Manifest, NonAsciiNamesUseTheUtf8PathForm) {
   EXPECT_EQ(plan.files[0].name, "|\xC3\xBC" "ber \xE4\xB8\xAD.txt");
 }
 
-TEST(Manifest, StringsPerLanguageFallBackToEnglish) {
+TEST(Manifest, StringsPerLanguageFallBackToTheirBuiltInTable) {
   ScratchDir dir("strings");
   BuildPlan plan = LoadManifestText(R"TOML(
 [product]
 name = "Demo"
 [strings]
-languages = ["English", "Deutsch"]
-1 = "Hello <product>"
+languages = ["English", "Deutsch", "Klingon"]
+2 = "Every <product>"
 [strings.Deutsch]
 1 = "Hallo <product>"
 200 = "Extra"
+[strings.Klingon]
+1 = "nuqneH"
 )TOML", (dir.path() / "m.toml").string());
   const PackageSettings& s = plan.settings;
-  ASSERT_EQ(s.languages.size(), 2u);
-  EXPECT_EQ(s.strings[1][0], u"Hello <product>");
+  ASSERT_EQ(s.languages.size(), 3u);
+  EXPECT_EQ(s.strings[1][0], u"Welcome to the installation of <product>.\r\n\r\nThis will install <product> on your "
+                             u"computer. It is recommended that you close all other applications before continuing."
+                             u"\r\n\r\nClick Next to continue, or Cancel to exit Setup.");
   EXPECT_EQ(s.strings[1][1], u"Hallo <product>");
-  EXPECT_EQ(s.strings[49][1], s.strings[49][0]);  // untranslated: English
+  EXPECT_EQ(s.strings[2][1], u"Every <product>");
+  EXPECT_EQ(s.strings[49][1], u"&Abbrechen");  // the German table, not English
+  EXPECT_EQ(s.strings[1][2], u"nuqneH");
+  EXPECT_EQ(s.strings[49][2], u"&Cancel");    // no table of its own: English
   ASSERT_EQ(s.strings.size(), 201u);
   EXPECT_EQ(s.strings[200][1], u"Extra");
   EXPECT_EQ(s.strings[200][0], u"");
+  // Only the language without a table warns, naming what shows in English.
+  ASSERT_EQ(plan.warnings.size(), 1u);
+  EXPECT_NE(plan.warnings[0].find("m.toml: strings.Klingon: "), std::string::npos) << plan.warnings[0];
+  EXPECT_NE(plan.warnings[0].find(": 0, 3-28, 30-59, 61-62, 65-77, 79-106"), std::string::npos) << plan.warnings[0];
 }
 
 TEST(Manifest, CrashSettingsFillTheirStringsInEveryLanguage) {
