@@ -113,14 +113,12 @@ void LogCapturedOutput(const String& capturePath) {
 
 }  // namespace
 
+// Never %comspec%: any process of the user can set it (HKCU\Environment),
+// and the elevated installer would then run that program for every batch.
 String CommandInterpreterPath() {
-    wchar_t buffer[MAX_PATH * 2];
-    DWORD n = ExpandEnvironmentStringsW(L"%comspec%", buffer, ARRAYSIZE(buffer));
-    if (n > 0 && n <= ARRAYSIZE(buffer) && buffer[0] && lstrcmpiW(buffer, L"%comspec%") != 0)
-        return String((const wchar16*)buffer);
     if (GetSystemVersion().platform == kPlatformWin9x)
         return path::JoinW(FolderPath(SpecialFolder::Windows), String(L"command.com"));
-    return path::JoinW(FolderPath(SpecialFolder::System32Bit), String(L"cmd.exe"));
+    return SystemProgramPath(L"cmd.exe");
 }
 
 String EncodeBatchScript(const String& wideScript) {

@@ -27,7 +27,6 @@ String GlueOldVersionA();
 String GlueUninstallDirFile(const char* name);  // narrow path of UninstallDir\name
 String GlueLanguageStringAnsi(int number);     // "?" for what the ANSI code page lacks
 String GlueLanguageStringW(int number);
-String GlueOwnFolderW();
 // The summary page's optional after-installation actions: any configured.
 bool GlueHasAfterInstallActions();
 

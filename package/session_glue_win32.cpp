@@ -53,7 +53,6 @@ String GlueLanguageStringW(int number) {
     return Session().installer.settings.strings.Get(number, Session().installer.settings.languageIndex);
 }
 
-String GlueOwnFolderW() { return path::FolderW(Session().ownPathW); }
 
 bool GlueHasAfterInstallActions() {
     const pkg::PackageSettings& s = Session().installer.settings;
