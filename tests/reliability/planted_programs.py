@@ -4,15 +4,15 @@ installer, in the current folder, in the user's Temp and in a folder of its
 own that the user's environment names as COMSPEC and PATH, as any ordinary
 process of the user could arrange before an elevated run.
 
-No mark may appear during an interactive installation that runs batches and
-opens its log from the summary page, an automatic reinstallation, an
-installation refused for a ";" in its /d: folder, and an automatic
-uninstallation (its batches, its tree removal and its self-removal batch),
-after a link to a folder of the user's and a folder with ";" in its name were
-put into the installation folder. Nothing outside the product may be removed,
-the link's target least of all. A control starts notepad by its bare name
-from the current folder, which must leave a mark (the campaign can fail). Prints the
-figures; exits 1 on a failure.
+No mark may appear during an installation refused for a ";" in its /d:
+folder (nothing may be made), an interactive installation that runs batches
+and opens its log from the summary page, an automatic reinstallation and an
+automatic uninstallation (its batches, its tree removal and its self-removal
+batch), after a link to a folder of the user's and a folder with ";" in its
+name were put into the installation folder. Nothing outside the product may
+be removed, the link's target least of all. A control starts notepad by its
+bare name from the current folder, which must leave a mark (the campaign can
+fail). Prints the figures; exits 1 on a failure.
 
     python3 planted_programs.py
 """
@@ -115,19 +115,24 @@ def campaign(arch, installer):
         write(prefix, PRECIOUS + "\\letter.txt", "the user's own\n")
         write(prefix, DOCS + "\\letter.txt", "the user's own\n")
 
+        # First, while no earlier installation would take the folder's place.
+        refused = case(prefix, f"{arch}: /d: with ';' refused", setup, '/a /d:"%s"' % SEMICOLON_DIR, (1,))
+        if prefix.exists(SEMICOLON_DIR.rsplit("\\", 1)[0]):
+            refused[1].append(f"{SEMICOLON_DIR} was made")
+        results.append(refused)
+
         # Batches run, and the summary page's box opens the log (Wine has no
         # program for .LOG files, so the fallback program starts).
         plan = [on(has_id=IDC_VIEW_LOG).check(IDC_VIEW_LOG).click(IDC_NEXT),
                 on(class_="#32770", has_id=IDC_NEXT).click(IDC_NEXT)]
         results.append(case(prefix, f"{arch}: interactive install, log viewed", setup, "", (1,), plan))
         results.append(case(prefix, f"{arch}: automatic reinstall", setup, "/a", (1,)))
-        refused = case(prefix, f"{arch}: /d: with ';' refused", setup, '/a /d:"%s"' % SEMICOLON_DIR, (1,))
-        if prefix.exists(SEMICOLON_DIR):
-            refused[1].append(f"{SEMICOLON_DIR} was created")
-        results.append(refused)
 
         # A link to the user's folder and a folder with ";" in the installation folder.
         installed = prefix.host_path(TARGET)
+        if not installed.is_dir():
+            results.append([f"{arch}: automatic uninstall", [f"nothing was installed in {TARGET}"]])
+            return results
         os.symlink(prefix.host_path(PRECIOUS), installed / "linked documents")
         write(prefix, TARGET + "\\Old;Prod\\docs\\letter.txt", "planted\n")
         write(prefix, TARGET + "\\Old;Prod\\cache.tmp", "planted\n")
