@@ -5,14 +5,15 @@ own that the user's environment names as COMSPEC and PATH, as any ordinary
 process of the user could arrange before an elevated run.
 
 No mark may appear during an installation refused for a ";" in its /d:
-folder (nothing may be made), an interactive installation that runs batches
-and opens its log from the summary page, an automatic reinstallation and an
-automatic uninstallation (its batches, its tree removal and its self-removal
-batch), after a link to a folder of the user's and a folder with ";" in its
-name were put into the installation folder. Nothing outside the product may
-be removed, the link's target least of all. A control starts notepad by its
-bare name from the current folder, which must leave a mark (the campaign can
-fail). Prints the figures; exits 1 on a failure.
+folder (nothing may be made), an interactive installation that runs batches,
+registers a COM server and opens its log from the summary page, an automatic
+reinstallation and an automatic uninstallation (its batches, the server's
+unregistration, its tree removal and its self-removal batch), after a link
+to a folder of the user's and a folder with ";" in its name were put into the
+installation folder. Nothing outside the product may be removed, the link's
+target least of all. A control starts notepad by its bare name from the
+current folder, which must leave a mark (the campaign can fail). Prints the
+figures; exits 1 on a failure.
 
     python3 planted_programs.py
 """
@@ -25,7 +26,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import manifests
-from harness import Prefix, on, program
+from harness import Prefix, on, program, windows_build
 from workers import campaign_args, report, snapshot, uninstall_command
 
 PRODUCT = "Planted Programs"
@@ -51,8 +52,10 @@ def build(work):
     (payload / "docs" / "letter.txt").write_text("the product's own\n")
     batches = {name: "echo %s >nul\r\n" % name for name in ("pre_install", "post_install", "uninstall1",
                                                            "uninstall2")}
+    # A COM server: registering and unregistering it starts regsvr32.
+    files = [{"source": str(payload)}, {"source": str(windows_build() / "components" / "com_server.dll"), "kind": "com"}]
     manifest = manifests.write_manifest(
-        work / "planted.toml", payload, product=PRODUCT, default_dir=TARGET,
+        work / "planted.toml", payload, product=PRODUCT, default_dir=TARGET, files=files,
         flags={"offer_log": True, "remove_install_folder": True, "start_menu_page": False,
                "choose_directory_page": False},
         sections={"install": {"automatic": "command-line"}, "batches": batches},
