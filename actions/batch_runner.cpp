@@ -112,6 +112,17 @@ void LogCapturedOutput(const String& capturePath) {
     AppendLog(output);
 }
 
+// chcp by its full system path: the script may run in the installation
+// folder, where a user granted rights over it could put a chcp.com of theirs.
+// The system folder's path is ASCII, read the same in any code page.
+String CodePageLine(int codePage) {
+    String chcp;
+    SystemProgramPath(L"chcp.com").ToNarrow(chcp, 1252, "?");
+    String line;
+    line.Format("@\"%s\" %d >nul\r\n", chcp.CStr(), codePage);
+    return line;
+}
+
 }  // namespace
 
 // Never %comspec%: any process of the user can set it (HKCU\Environment),
@@ -128,13 +139,12 @@ String EncodeBatchScript(const String& wideScript) {
 
 String EncodeBatchScript(const String& wideScript, bool windows7OrLater) {
     String narrow;
-    if (windows7OrLater && !wideScript.IsAsciiW()) {
+    int codePage = windows7OrLater && !wideScript.IsAsciiW() ? 65001 : 1252;
+    if (codePage == 65001)
         wideScript.ToNarrow(narrow, 65001, nullptr);
-        narrow.Prepend("@chcp 65001 >nul\r\n");
-    } else {
+    else
         wideScript.ToNarrow(narrow, 1252, "?");
-        narrow.Prepend("@chcp 1252 >nul\r\n");
-    }
+    narrow.Prepend(CodePageLine(codePage));
     return narrow;
 }
 

@@ -18,8 +18,9 @@ bool RunBatch(const String& text, bool hidden, const char* label);
 String CommandInterpreterPath();
 
 // UTF-16 script to 8-bit text with its code-page line in front: UTF-8 and
-// "@chcp 65001 >nul" on Windows 7 and later when the script is not pure
-// ASCII, else code page 1252 and "@chcp 1252 >nul".
+// "@"<system>\chcp.com" 65001 >nul" on Windows 7 and later when the script
+// is not pure ASCII, else code page 1252 and "... 1252 >nul". chcp is named
+// by its full path in the 32-bit system folder.
 String EncodeBatchScript(const String& wideScript);
 String EncodeBatchScript(const String& wideScript, bool windows7OrLater);
 

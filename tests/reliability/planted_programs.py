@@ -1,8 +1,10 @@
 """Planted programs: a marking program (tests/support/mark_program) is planted
-as cmd.exe, choice.exe, notepad.exe, regsvr32.exe and msiexec.exe beside the
-installer, in the current folder, in the user's Temp and in a folder of its
-own that the user's environment names as COMSPEC and PATH, as any ordinary
-process of the user could arrange before an elevated run.
+as cmd.exe, choice.exe, notepad.exe, regsvr32.exe, msiexec.exe and chcp.com
+beside the installer, in the current folder, in the user's Temp and in a
+folder of its own that the user's environment names as COMSPEC and PATH, as
+any ordinary process of the user could arrange before an elevated run, and in
+the installation folder once it exists, as a user could who was granted rights
+over it.
 
 No mark may appear during an installation refused for a ";" in its /d:
 folder (nothing may be made), an interactive installation that runs batches,
@@ -36,7 +38,9 @@ DOWNLOADS = "C:\\Downloads"
 CWD = "C:\\Current Folder"
 TOOLS = "C:\\Planted Tools"
 MARKS = "C:\\kh-marks"
-PROGRAMS = ("cmd.exe", "choice.exe", "notepad.exe", "regsvr32.exe", "msiexec.exe")
+# chcp.com: every batch sets its code page first, in the installation folder
+# once that exists.
+PROGRAMS = ("cmd.exe", "choice.exe", "notepad.exe", "regsvr32.exe", "msiexec.exe", "chcp.com")
 # The user's own files: what a link in the installation folder points to, and
 # what a ";" folder would have reached ("C:\Apps;Old\Prod" ends in "C:\").
 PRECIOUS = "C:\\Precious"
@@ -129,6 +133,9 @@ def campaign(arch, installer):
         plan = [on(has_id=IDC_VIEW_LOG).check(IDC_VIEW_LOG).click(IDC_NEXT),
                 on(class_="#32770", has_id=IDC_NEXT).click(IDC_NEXT)]
         results.append(case(prefix, f"{arch}: interactive install, log viewed", setup, "", (1,), plan))
+        # A user granted rights over the installation folder (or the uninstaller's) plants there too.
+        if prefix.exists(TARGET):
+            plant(prefix, (TARGET,))
         results.append(case(prefix, f"{arch}: automatic reinstall", setup, "/a", (1,)))
 
         # A link to the user's folder and a folder with ";" in the installation folder.
