@@ -144,7 +144,7 @@ String EncodeBatchScript(const String& wideScript, bool windows7OrLater) {
         wideScript.ToNarrow(narrow, 65001, nullptr);
     else
         wideScript.ToNarrow(narrow, 1252, "?");
-    narrow.Prepend(CodePageLine(codePage));
+    narrow.Prepend(CodePageLine(codePage).CStr());
     return narrow;
 }
 
