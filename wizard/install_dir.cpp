@@ -93,8 +93,7 @@ void RefuseListSeparatorInInstallDir() {
     String text = LanguageString(kInvalidDirectoryText);
     text.AppendW(WSTR("\r\n\r\n"));
     text.AppendW(dirW.WStr());
-    ShowErrorMessage(text);
-    ExitInstaller(1);
+    RefuseW(text);
 }
 
 }  // namespace
