@@ -111,16 +111,25 @@ void LogCapturedOutput(const String& capturePath) {
     AppendLog(output);
 }
 
+// chcp by its full system path: the script may run in the installation
+// folder, where a user granted rights over it could put a chcp.com of theirs.
+// The system folder's path is ASCII, read the same in any code page.
+String CodePageLine(int codePage) {
+    String chcp;
+    SystemProgramPath(L"chcp.com").ToNarrow(chcp, 1252, "?");
+    String line;
+    line.Format("@\"%s\" %d >nul\r\n", chcp.CStr(), codePage);
+    return line;
+}
+
 }  // namespace
 
+// Never %comspec%: any process of the user can set it (HKCU\Environment),
+// and the elevated installer would then run that program for every batch.
 String CommandInterpreterPath() {
-    wchar_t buffer[MAX_PATH * 2];
-    DWORD n = ExpandEnvironmentStringsW(L"%comspec%", buffer, ARRAYSIZE(buffer));
-    if (n > 0 && n <= ARRAYSIZE(buffer) && buffer[0] && lstrcmpiW(buffer, L"%comspec%") != 0)
-        return String((const wchar16*)buffer);
     if (GetSystemVersion().platform == kPlatformWin9x)
         return path::JoinW(FolderPath(SpecialFolder::Windows), String(L"command.com"));
-    return path::JoinW(FolderPath(SpecialFolder::System32Bit), String(L"cmd.exe"));
+    return SystemProgramPath(L"cmd.exe");
 }
 
 String EncodeBatchScript(const String& wideScript) {
@@ -129,13 +138,12 @@ String EncodeBatchScript(const String& wideScript) {
 
 String EncodeBatchScript(const String& wideScript, bool windows7OrLater) {
     String narrow;
-    if (windows7OrLater && !wideScript.IsAsciiW()) {
+    int codePage = windows7OrLater && !wideScript.IsAsciiW() ? 65001 : 1252;
+    if (codePage == 65001)
         wideScript.ToNarrow(narrow, 65001, nullptr);
-        narrow.Prepend("@chcp 65001 >nul\r\n");
-    } else {
+    else
         wideScript.ToNarrow(narrow, 1252, "?");
-        narrow.Prepend("@chcp 1252 >nul\r\n");
-    }
+    narrow.Prepend(CodePageLine(codePage).CStr());
     return narrow;
 }
 

@@ -13,13 +13,14 @@
 // the interpreter was started (the batch's exit code is not used).
 bool RunBatch(const String& text, bool hidden, const char* label);
 
-// %comspec% when set, else cmd.exe in the system folder (command.com in the
-// Windows folder on 9x). UTF-16.
+// cmd.exe in the 32-bit system folder, by its full path whatever %comspec%
+// says (command.com in the Windows folder on 9x). UTF-16.
 String CommandInterpreterPath();
 
 // UTF-16 script to 8-bit text with its code-page line in front: UTF-8 and
-// "@chcp 65001 >nul" on Windows 7 and later when the script is not pure
-// ASCII, else code page 1252 and "@chcp 1252 >nul".
+// "@"<system>\chcp.com" 65001 >nul" on Windows 7 and later when the script
+// is not pure ASCII, else code page 1252 and "... 1252 >nul". chcp is named
+// by its full path in the 32-bit system folder.
 String EncodeBatchScript(const String& wideScript);
 String EncodeBatchScript(const String& wideScript, bool windows7OrLater);
 

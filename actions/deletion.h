@@ -52,7 +52,9 @@ void CleanPendingOperations(const Vector<String>& paths, bool log);
 
 // Deletes folder (UTF-16) with everything in it. Refuses drive roots, short
 // paths and the system's own folders (Windows, System, Program Files, Common
-// Files, the profile). options go to each file deletion; 0x400 also keeps
+// Files, the profile). A link (junction, symbolic link) is removed as the
+// link and never followed, the folder itself included. options go to each
+// file deletion; 0x400 also keeps
 // the windows responsive. False when anything could not be removed, with the
 // first failure's error code left as the last error.
 bool RemoveTree(const String& folder, unsigned options);

@@ -52,6 +52,18 @@ bool HoldsSpared(const String& folder, const Vector<String>& spared) {
     return false;
 }
 
+// A junction or symbolic link (a reparse point) is removed as the link
+// itself and never followed: its target can be anything, a user's
+// documents as well, and was planted there by whoever could write the folder.
+bool IsLink(uint32_t attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool RemoveLink(const String& path, uint32_t attributes) {
+    bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    return (folder ? RemoveDirectoryW((LPCWSTR)path.WStr()) : DeleteFileW((LPCWSTR)path.WStr())) != 0;
+}
+
 }  // namespace
 
 bool RemoveTree(const String& folder, unsigned options) { return RemoveTree(folder, options, Vector<String>()); }
@@ -61,6 +73,8 @@ bool RemoveTree(const String& folder, unsigned options, const Vector<String>& sp
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    uint32_t attributes = GetFileAttributesW((LPCWSTR)folder.WStr());
+    if (IsLink(attributes)) return RemoveLink(folder, attributes);
     DWORD firstError = 0;
     auto remember = [&firstError](DWORD error) {
         if (!firstError) firstError = error ? error : ERROR_GEN_FAILURE;

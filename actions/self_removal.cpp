@@ -15,6 +15,8 @@ namespace {
 constexpr int kMaxFolderLines = 50;
 const wchar16 kBatchName[] = WSTR("delunins.bat");
 const wchar16 kFolderVariable[] = WSTR("KH_SELF_REMOVAL_FOLDER");
+const wchar16 kChoiceVariable[] = WSTR("KH_CHOICE");
+const wchar16 kInterpreterVariable[] = WSTR("KH_CMD");
 
 void AppendCommand(String& script, const wchar16* command, const String& pathW) {
     script.AppendW(command);
@@ -54,6 +56,10 @@ String BuildSelfRemovalScript(const String& uninstallerPathW, const String& inst
     const String uninstallerPath = BatchSafePathW(uninstallerPathW);
     const String batchPath = BatchSafePathW(batchPathW);
     String script;
+    // The tools by their full system paths: by name, cmd.exe would look in
+    // its working folder and along the user's PATH first.
+    AppendBatchSetLineW(script, kChoiceVariable, BatchSafePathW(SystemProgramPath(L"choice.exe")).WStr());
+    AppendBatchSetLineW(script, kInterpreterVariable, BatchSafePathW(CommandInterpreterPath()).WStr());
     // The loop ends once the uninstaller's process has ended and let go of
     // its file. A file that can never be deleted (held by another program,
     // access denied) must not keep a hidden interpreter spinning: after the
@@ -69,10 +75,10 @@ String BuildSelfRemovalScript(const String& uninstallerPathW, const String& inst
     script.AppendW(WSTR(":Retry\r\n"));
     script.AppendW(WSTR("set /a KH_SELF_REMOVAL_TRIES+=1\r\n"));
     script.AppendW(WSTR("if %KH_SELF_REMOVAL_TRIES% GTR 300 goto Removed\r\n"));
-    script.AppendW(WSTR("if %KH_SELF_REMOVAL_TRIES% GTR 20 CHOICE /T 1 /D Y >nul\r\n"));
+    script.AppendW(WSTR("if %KH_SELF_REMOVAL_TRIES% GTR 20 \"%KH_CHOICE%\" /T 1 /D Y >nul\r\n"));
     script.AppendW(WSTR("goto Repeat\r\n"));
     script.AppendW(WSTR(":Removed\r\n"));
-    script.AppendW(WSTR("CHOICE /T 3 /D Y\r\n"));
+    script.AppendW(WSTR("\"%KH_CHOICE%\" /T 3 /D Y\r\n"));
 
     String sub = uninstallSubdirW;
     sub.TrimW(WSTR("\\ "));
@@ -92,7 +98,7 @@ String BuildSelfRemovalScript(const String& uninstallerPathW, const String& inst
     AppendBatchSetLineW(script, kFolderVariable, BatchSafePathW(batchFolderW).WStr());
     script.AppendW(WSTR("del "));
     AppendBatchQuotedW(script, batchPath.WStr());
-    script.AppendW(WSTR(" & start \"\" /b cmd /c \"CHOICE /T 2 /D Y >nul & rd \"%%"));
+    script.AppendW(WSTR(" & start \"\" /b \"%KH_CMD%\" /c \"\"%%KH_CHOICE%%\" /T 2 /D Y >nul & rd \"%%"));
     script.AppendW(kFolderVariable);
     script.AppendW(WSTR("%%\"\"\r\n"));
     return script;
@@ -136,10 +142,9 @@ void StartSelfRemoval(const String& registeredW) {
     command.AppendW(WSTR("\" /c \""));
     command.AppendW(shortPath.WStr());
     command.AppendW(WSTR("\""));
-    // The batch's own folder must not be its working folder, or "rd" of it fails.
-    String workFolder = folder;
-    int slash = workFolder.FindLastCharW('\\');
-    if (slash > 0) workFolder.SetLenW(slash);
+    // Not the batch's own folder, or "rd" of it fails; not the user's Temp,
+    // where anyone can put a program that a bare name would find.
+    String workFolder = SystemProgramFolder();
     uint32_t started = RunProgram((const wchar_t*)command.WStr(), kRunNewConsole | kRunHidden,
                                   (const wchar_t*)workFolder.WStr());
     if (started == kRunFailed) {

@@ -30,6 +30,8 @@ enum FileOpenOption : uint32_t {
     kOpenNoSharingRetry = 0x1000,
     kOpenWideName = 0x2000,      // the name String holds UTF-16
 
+    // The new-temporary forms always create a file that did not exist
+    // (CREATE_NEW under a fresh name), whatever the disposition bits say.
     kNameMask = 0xE0000000u,
     kNameAsGiven = 0x00000000u,
     kNameNewTemp = 0x20000000u,            // new temporary file in the Temp folder

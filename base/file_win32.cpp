@@ -64,6 +64,42 @@ int CodeForError(DWORD error, const String& wide, bool wantWrite) {
     }
 }
 
+bool IsFolder(const String& path) {
+    DWORD attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW((LPCWSTR)path.WStr());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A new temporary file is created under a name of our choosing with
+// CREATE_NEW, never taken from GetTempFileName and opened again by name: in
+// between, anyone who can write the folder (the user's Temp) could put a link
+// there, and an elevated installer would truncate the file it points to.
+class NewTempName {
+  public:
+    NewTempName(const String& folder, const String& extension) : folder_(folder), extension_(extension) {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        seed_ = GetCurrentProcessId() ^ counter.LowPart ^ GetTickCount();
+    }
+    // The next candidate: "FRTxxxx.tmp" (or the given extension) in the folder.
+    String Next() {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        UINT unique = (seed_ >> 16) & 0xFFFF;
+        wchar_t buffer[MAX_PATH + 1];
+        if (!GetTempFileNameW((LPCWSTR)folder_.WStr(), L"FRT", unique ? unique : 1, buffer)) return String();
+        String name(reinterpret_cast<const wchar16*>(buffer));
+        return extension_.IsEmpty() ? name : path::ReplaceExtensionW(name, extension_);
+    }
+    bool Retry(DWORD error) {
+        return (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && ++attempts_ < kAttempts;
+    }
+
+  private:
+    static constexpr int kAttempts = 500;
+    String folder_, extension_;
+    DWORD seed_;
+    int attempts_ = 0;
+};
+
 } // namespace
 
 FileRetryTiming& File::RetryTiming() {
@@ -131,6 +167,7 @@ int File::OpenFormed(const String& name, uint32_t options, uint32_t attributes) 
     case kCreateAlways: disposition = CREATE_ALWAYS; break;
     default: disposition = OPEN_ALWAYS; break;
     }
+    String tempFolder, tempExtension;
     switch (form) {
     case kNameAsGiven:
         break;
@@ -138,23 +175,29 @@ int File::OpenFormed(const String& name, uint32_t options, uint32_t attributes) 
         wide = path::JoinW(FolderPath(SpecialFolder::Temp), wide);
         break;
     case kNameNewTemp:
-        wide = file::TempNameW(String(), String(), 0);
+        tempFolder = FolderPath(SpecialFolder::Temp);
         break;
     case kNameNewTempInFolder:
-        wide = file::TempNameW(wide, String(), 0);
+        tempFolder = wide;
         break;
     case kNameNewTempBesidePath:
-        wide = file::TempNameW(path::FolderW(wide), String(), 0);
+        tempFolder = path::FolderW(wide);
         break;
     case kNameNewTempWithExtension:
-        wide = file::TempFileWithExtensionW(wide);
+        tempFolder = FolderPath(SpecialFolder::Temp);
+        tempExtension = wide;
         break;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return kFileInvalidParameter;
     }
-    if (form != kNameAsGiven && form != kNameInTemp) {
-        disposition = CREATE_ALWAYS;
+    bool newTemp = form != kNameAsGiven && form != kNameInTemp;
+    // A folder that is not there gives way to Temp, as temporary names do.
+    if (newTemp && !IsFolder(tempFolder)) tempFolder = FolderPath(SpecialFolder::Temp);
+    NewTempName tempName(tempFolder, tempExtension);
+    if (newTemp) {
+        disposition = CREATE_NEW;
+        wide = tempName.Next();
     }
     nameW_ = wide;
     name_ = path::WideToNarrow(wide);
@@ -187,6 +230,12 @@ int File::OpenFormed(const String& name, uint32_t options, uint32_t attributes) 
             break;
         }
         DWORD error = GetLastError();
+        if (newTemp && tempName.Retry(error)) {
+            wide = tempName.Next();
+            nameW_ = wide;
+            name_ = path::WideToNarrow(wide);
+            continue;
+        }
         if (options & kOpenRetryOnce) {
             if (!retriedOnce) {
                 retriedOnce = true;

@@ -133,7 +133,7 @@ int ExpandFileSpecsW(const String& text, Vector<String>& results, const String& 
         bool folderLine = line.AtW(line.WLen() - 1) == '\\' && line.FindCharW(';') < 0 &&
                           (options & kSpecFolders);
         if (!folderLine) {
-            lineFolder = path::FolderW(line);
+            lineFolder = path::SpecificationFolderW(line);
         }
         String folder;
         if (lineFolder.IsEmpty()) {

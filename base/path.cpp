@@ -24,8 +24,8 @@ int LastSlashBefore(const String& s, int end) {
     return -1;
 }
 
-// The folder part stops at the first ';' outside double quotes: a path
-// followed by arguments or further paths.
+// A specification line's folder stops at the first ';' outside double
+// quotes: further specifications follow it.
 int FolderLimit(const String& s) {
     bool quoted = false;
     for (int i = 0; i < s.WLen(); i++) {
@@ -212,8 +212,11 @@ String JoinW(const String& folder, const String& sub, const String& name) {
     return JoinW(JoinW(folder, sub), name);
 }
 
-String FolderW(const String& path) {
-    int limit = FolderLimit(path);
+namespace {
+
+// The folder part of path[0, limit): before the last '\', or else before
+// the first ':'; the separator is kept for "C:\" and "C:".
+String FolderBefore(const String& path, int limit) {
     int sep = LastSlashBefore(path, limit);
     if (sep < 0) {
         int colon = path.FindCharW(':');
@@ -225,6 +228,16 @@ String FolderW(const String& path) {
     bool driveColon = sep == 1 && path.AtW(1) == ':';
     bool rootSlash = sep == 2 && path.AtW(1) == ':' && path.AtW(2) == kBackslash;
     return path.SubstrW(0, (driveColon || rootSlash) ? sep + 1 : sep);
+}
+
+} // namespace
+
+String FolderW(const String& path) {
+    return FolderBefore(path, path.WLen());
+}
+
+String SpecificationFolderW(const String& line) {
+    return FolderBefore(line, FolderLimit(line));
 }
 
 String FolderWithSlashW(const String& path) {

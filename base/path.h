@@ -35,10 +35,16 @@ String JoinW(const String& folder, const String& name);
 String Join(const String& folder, const String& sub, const String& name);
 String JoinW(const String& folder, const String& sub, const String& name);
 
-// The text before the last '\' (before the first unquoted ';'), or else
-// before the first ':'; the separator is kept for "C:\" and "C:".
+// The text before the last '\', or else before the first ':'; the separator
+// is kept for "C:\" and "C:". A ';' is a character like any other here: the
+// folder of "C:\Apps;Old\Prod\x" is "C:\Apps;Old\Prod".
 String Folder(const String& path);
 String FolderW(const String& path);
+// The folder of a file-specification line, which may hold several
+// specifications separated by ';': as FolderW, but the line's folder ends
+// before its first ';' outside double quotes. Only for such lines, never for
+// one path.
+String SpecificationFolderW(const String& line);
 // The folder part with a trailing '\' (none after a drive's ':', none on an
 // empty folder).
 String FolderWithSlash(const String& path);

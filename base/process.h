@@ -30,6 +30,13 @@ uint32_t RunProgram(const wchar_t* commandLine, unsigned options = 0,
                     const wchar_t* folder = nullptr);
 uint32_t RunProgram(const char* commandLine, unsigned options = 0, const char* folder = nullptr);
 
+// A program of the system by its full path in the 32-bit system folder (the
+// one a 32-bit process sees as System32), and that folder. A bare name would
+// be looked for in the installer's own folder and the current folder first,
+// where an ordinary user can put a program of that name.
+String SystemProgramPath(const wchar_t* fileName);
+String SystemProgramFolder();
+
 // ShellExecute; true when the shell answers more than 32. "open" (or no verb)
 // refused with access denied is asked again as "runas".
 bool ShellOpen(const wchar_t* file, const wchar_t* parameters = nullptr,

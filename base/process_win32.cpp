@@ -7,6 +7,8 @@
 #include <shellapi.h>
 
 #include "base/error_text.h"
+#include "base/folders.h"
+#include "base/path.h"
 #include "base/message_display.h"
 #include "base/message_pump.h"
 #include "base/sysinfo.h"
@@ -119,6 +121,14 @@ uint32_t RunProgram(const wchar_t* commandLine, unsigned options, const wchar_t*
 uint32_t RunProgram(const char* commandLine, unsigned options, const char* folder) {
     String wideFolder = WidenPath(folder);
     return RunProgram(Widen(commandLine).WStr(), options, folder ? wideFolder.WStr() : nullptr);
+}
+
+String SystemProgramFolder() { return FolderPath(SpecialFolder::System32Bit); }
+
+// Empty, never the bare name, when the system cannot tell its folder.
+String SystemProgramPath(const wchar_t* fileName) {
+    String folder = SystemProgramFolder();
+    return folder.IsEmpty() ? folder : path::JoinW(folder, String(fileName));
 }
 
 bool ShellOpen(const wchar_t* file, const wchar_t* parameters, const wchar_t* folder,

@@ -56,9 +56,10 @@ bool StartsWithNoCase(const wchar_t* text, const wchar_t* prefix, int* length) {
     return true;
 }
 
-// The access list given to keys we create: SYSTEM, the Administrators and the
-// current user get full control, Users may read. The parent's inheritable
-// entries still apply, so this only adds rights and never locks anyone out.
+// The access list given to keys we create in the current user's hive:
+// SYSTEM, the Administrators and the current user get full control, Users
+// may read. The parent's inheritable entries still apply, so this only adds
+// rights and never locks anyone out.
 class KeySecurity {
 public:
     KeySecurity() { ready_ = Build(); }
@@ -127,6 +128,14 @@ private:
 SECURITY_ATTRIBUTES* NewKeySecurity() {
     static KeySecurity security;
     return security.attributes();
+}
+
+// Elsewhere (the machine's keys, the classes, other users' hives) a new key
+// inherits its parent's security: an inheritable grant to the current user
+// would let the unelevated user rewrite what the machine runs.
+bool TakesOwnSecurity(const wchar_t* parentPath) {
+    int n = 0;
+    return StartsWithNoCase(parentPath, L"HKEY_CURRENT_USER", &n) && (parentPath[n] == 0 || parentPath[n] == L'\\');
 }
 
 // Splits "Key\\Value" at the last '\\'.
@@ -227,7 +236,7 @@ int RegistryKey::OpenUnder(HKEY parent, const wchar_t* parentPath, const wchar_t
         DWORD disposition = 0;
         status = ERROR_ACCESS_DENIED;
         SECURITY_ATTRIBUTES* security =
-            (options & kRegDefaultSecurity) ? nullptr : NewKeySecurity();
+            (options & kRegDefaultSecurity) || !TakesOwnSecurity(parentPath) ? nullptr : NewKeySecurity();
         if (security)
             status = RegCreateKeyExW(parent, subKey, 0, nullptr, 0, access, security, &opened,
                                      &disposition);

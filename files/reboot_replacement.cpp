@@ -58,7 +58,9 @@ bool ScheduleReplacement(const String& path, const char* content, int length, co
 
 bool ScheduleReplacement(const String& path, ContentSource& content, const FileDateTime& stamp, String& message) {
     String pathW = path::NarrowToWide(path);
-    String tempW = file::TempNameW(path::FolderW(pathW), String());
+    // Only in the destination's folder: staged in the user's Temp it would keep
+    // that folder's access, which lets the user change it before the restart.
+    String tempW = file::TempNameW(path::FolderW(pathW), String(), kTempNameOnlyInFolder);
     if (tempW.IsEmpty() || !WriteStaged(tempW, content)) {
         DWORD error = GetLastError();
         if (!tempW.IsEmpty()) file::DeleteW(tempW);

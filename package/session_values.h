@@ -40,7 +40,6 @@ void SetInstallDir(const String& narrow);
 void SetSharedDir(const String& narrow);
 void SetUninstallDir(const String& narrow);
 String UninstallDirFile(const char* name);  // narrow path of UninstallDir\name
-String OwnFolderW();                        // the folder of this program
 
 // The previous installation (its directory still exists: a reinstallation).
 bool PreviousDirExists();

@@ -52,7 +52,6 @@ void SetInstallDir(const String& narrow) { SetPath(Session().InstallDirA, Sessio
 void SetSharedDir(const String& narrow) { SetPath(Session().SharedDirA, Session().SharedDirW, narrow); }
 void SetUninstallDir(const String& narrow) { SetPath(Session().UninstallDirA, Session().UninstallDirW, narrow); }
 String UninstallDirFile(const char* name) { return path::Join(Session().UninstallDirA, String(name)); }
-String OwnFolderW() { return path::FolderW(Session().ownPathW); }
 
 bool PreviousDirExists() { return Session().previousDirExists; }
 bool IsUpgrade() { return Session().upgrade; }

@@ -90,7 +90,9 @@ InstallLogHeader CurrentInstallLogHeader(bool reinstall) {
 
 bool OpenInstallLog() {
     if (gRunningLogOpen) return true;
-    gRunningLogOpen = gRunningLog.Open(String(), kNameNewTemp | kCreateAlways,
+    // Created new under a fresh name, never reopened by name: the user's Temp
+    // is anyone's to put a link into.
+    gRunningLogOpen = gRunningLog.Open(String(), kNameNewTemp | kCreateNew,
                                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE) == kFileOk;
     return gRunningLogOpen;
 }
@@ -222,11 +224,16 @@ void FinishInstallLog(const String& summary, bool reinstall, bool interactive) {
     CloseInstallLog();
 }
 
+// The working folder and the fallback program are the system's: the
+// installer's own folder is often Downloads, where a notepad.exe of anyone's
+// making would be found first by name, and run elevated.
 void ViewInstallLog() {
     String path = path::NarrowToWide(InstallLogPath());
-    String folder = OwnFolderW();
+    String folder = SystemProgramFolder();
     if (ShellOpen(path.WStr(), nullptr, folder.WStr(), nullptr, SW_SHOWNORMAL)) return;
+    String notepad = SystemProgramPath(L"notepad.exe");
+    if (notepad.IsEmpty()) return;
     String command;
-    command.FormatW(L"notepad.exe \"%s\"", path.WStr());
-    RunProgram(command.WStr());
+    command.FormatW(L"\"%s\" \"%s\"", notepad.WStr(), path.WStr());
+    RunProgram(command.WStr(), 0, folder.WStr());
 }

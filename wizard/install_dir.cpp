@@ -21,6 +21,7 @@ namespace {
 constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kMasterDirectory[] = "<master>";
 constexpr int kRootPrefixLength = 5;  // "HKLM\" or "HKCU\"
+constexpr int kInvalidDirectoryText = 14;
 
 bool IsRegistryNamedDirectory(const String& text) {
     return text.StartsWith("HKLM\\") || text.StartsWith("HKCU\\");
@@ -83,6 +84,19 @@ bool OpenMasterKey(const String& keyName, RegistryKey& key) {
     return key.Open(HKEY_LOCAL_MACHINE, path.CStr(), kRegOpenOnly, kRegAccessRead) != 0;
 }
 
+// A ';' separates the specifications of a file list: a folder holding one
+// would make patterns under it reach the folders above. The choose-directory
+// page refuses such a name; a folder that no page checks (from /d:, the
+// registry or the package) is refused here, before anything is written.
+void RefuseListSeparatorInInstallDir() {
+    const String& dirW = InstallDirW();
+    if (dirW.FindCharW(';') < 0) return;
+    String text = LanguageString(kInvalidDirectoryText);
+    text.AppendW(WSTR("\r\n\r\n"));
+    text.AppendW(dirW.WStr());
+    RefuseW(text);
+}
+
 }  // namespace
 
 // The package's default directory: the product name when empty; "<os>" and
@@ -130,6 +144,7 @@ void DecideInstallDir() {
     const String& setting = DefaultDirectory();
     if (IsRegistryNamedDirectory(setting)) {
         TakeDirectoryFromRegistry(setting);
+        RefuseListSeparatorInInstallDir();
         return;
     }
     if (TakeOverPreviousInstallation()) return;
@@ -138,5 +153,6 @@ void DecideInstallDir() {
         ChooseInstallDirectory();
         return;
     }
+    RefuseListSeparatorInInstallDir();
     CreateFolderNoting(InstallDirA());  // a failure shows later, file by file
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/path.h"
 #include "package/session.h"
 #include "tests/unit/records/records_test_support.h"
 #include "actions/batch_variables.h"
@@ -104,14 +105,27 @@ TEST_F(BatchRunnerTest, AnEmptyTextRunsNothing) {
     EXPECT_TRUE(RunningLogText().IsEmpty());
 }
 
-TEST_F(BatchRunnerTest, AMissingInterpreterIsLogged) {
+// Any process of the user can set COMSPEC: the batch still runs in the
+// system's cmd.exe, and the command line names it by its full path.
+TEST_F(BatchRunnerTest, ComspecIsIgnored) {
     wchar_t saved[MAX_PATH] = {};
     GetEnvironmentVariableW(L"COMSPEC", saved, MAX_PATH);
     SetEnvironmentVariableW(L"COMSPEC", L"C:\\no\\such\\cmd.exe");
-    bool ran = RunBatch(String("echo x"), true, nullptr);
+    String interpreter = CommandInterpreterPath();
+    bool ran = RunBatch(String("echo x"), true, "Batch");
     SetEnvironmentVariableW(L"COMSPEC", saved);
-    EXPECT_FALSE(ran);
-    EXPECT_STREQ("The CLI C:\\no\\such\\cmd.exe does not exist!\r\n", RunningLogText().CStr());
+    EXPECT_TRUE(ran);
+    EXPECT_STREQ("\r\nRunning Batch...\r\nx\r\n\r\n", RunningLogText().CStr());
+    // cmd.exe of the Windows folder's system folder (SysWOW64 on 64-bit systems).
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    String folder;
+    ASSERT_TRUE(path::ParentW(interpreter, folder)) << Narrow(interpreter).CStr();
+    String parent;
+    ASSERT_TRUE(path::ParentW(folder, parent));
+    EXPECT_TRUE(parent.EqualsIW(reinterpret_cast<const wchar16*>(windows))) << Narrow(interpreter).CStr();
+    EXPECT_TRUE(path::NameW(interpreter).EqualsIW(WSTR("cmd.exe")));
+    EXPECT_NE(GetFileAttributesW((LPCWSTR)interpreter.WStr()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(BatchRunnerTest, CommandLineAdditionsBecomeLinesOfTheirBatch) {

@@ -125,6 +125,20 @@ TEST_F(DeletionTest, WildcardsMatchAndModesPickTheirRecords) {
     EXPECT_TRUE(records[1].pattern.EndsWith("nothing-*.none"));
 }
 
+// A ';' in a folder name is part of the name: the pattern reaches the files
+// of that folder only, never same-named files of an ancestor.
+TEST_F(DeletionTest, ASemicolonInTheFolderNameStaysInThatFolder) {
+    CreateDirectoryW((LPCWSTR)scratch_.Path(L"Apps;Old").WStr(), nullptr);
+    CreateDirectoryW((LPCWSTR)scratch_.Path(L"Apps;Old\\Prod").WStr(), nullptr);
+    MakeFile(L"Apps;Old\\Prod\\cache.tmp", 1);
+    MakeFile(L"cache.tmp", 1);  // the user's, in the ancestor
+    Vector<pkg::FileDeletion> records;
+    records.Add(Record(NarrowPath(scratch_, L"Apps;Old\\Prod\\*.tmp"), 0, "", kDeleteDuringInstall));
+    RunConditionalDeletions(records, DeletionMode::kInstall);
+    EXPECT_FALSE(PathExists(scratch_.Path(L"Apps;Old\\Prod\\cache.tmp")));
+    EXPECT_TRUE(PathExists(scratch_.Path(L"cache.tmp")));
+}
+
 TEST_F(DeletionTest, ARestartDeletionIsRegisteredAndLogged) {
     String path = MakeFile(L"at-restart.txt", 3);
     String narrow = Narrow(path);

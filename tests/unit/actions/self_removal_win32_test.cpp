@@ -1,5 +1,7 @@
 #include "actions/self_removal.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "base/path.h"
@@ -26,20 +28,43 @@ TEST(SelfRemovalScript, WaitsForTheProgramThenRemovesTheFoldersDeepestFirst) {
         L":Retry\r\n"
         L"set /a KH_SELF_REMOVAL_TRIES+=1\r\n"
         L"if %KH_SELF_REMOVAL_TRIES% GTR 300 goto Removed\r\n"
-        L"if %KH_SELF_REMOVAL_TRIES% GTR 20 CHOICE /T 1 /D Y >nul\r\n"
+        L"if %KH_SELF_REMOVAL_TRIES% GTR 20 \"%KH_CHOICE%\" /T 1 /D Y >nul\r\n"
         L"goto Repeat\r\n"
         L":Removed\r\n"
-        L"CHOICE /T 3 /D Y\r\n"
+        L"\"%KH_CHOICE%\" /T 3 /D Y\r\n"
         L"rd \"C:\\App\\a\\b\"\r\n"
         L"rd \"C:\\App\\a\"\r\n"
         L"rd \"C:\\App\"\r\n";
-    ASSERT_EQ(script.compare(0, wcslen(expected), expected), 0) << std::string(script.begin(), script.end());
+    size_t start = script.find(L"set KH_SELF_REMOVAL_TRIES=0");
+    ASSERT_NE(start, std::wstring::npos);
+    ASSERT_EQ(script.compare(start, wcslen(expected), expected), 0) << std::string(script.begin(), script.end());
     // The batch goes last, and its private folder after it.
     size_t del = script.find(L"del \"C:\\T\\KHB1.tmp\\delunins.bat\"");
     ASSERT_NE(del, std::wstring::npos);
     EXPECT_NE(script.find(L"SET \"KH_SELF_REMOVAL_FOLDER=C:\\T\\KHB1.tmp\"\r\n"), std::wstring::npos);
     EXPECT_NE(script.find(L"rd \"%%KH_SELF_REMOVAL_FOLDER%%\"", del), std::wstring::npos);
     EXPECT_EQ(script.find(L"@echo off"), std::wstring::npos);
+}
+
+// The uninstaller is elevated; a tool found by name could be one that the
+// user put into the working folder or onto the PATH.
+TEST(SelfRemovalScript, NamesItsToolsByTheirSystemPaths) {
+    std::wstring script = Script(L"C:\\App", L"");
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    for (const wchar_t* tool : {L"KH_CHOICE", L"KH_CMD"}) {
+        size_t set = script.find(std::wstring(L"SET \"") + tool + L"=");
+        ASSERT_NE(set, std::wstring::npos) << tool;
+        size_t value = script.find(L'=', set) + 1;
+        std::wstring path = script.substr(value, script.find(L'"', value) - value);
+        EXPECT_EQ(_wcsnicmp(path.c_str(), windows, wcslen(windows)), 0) << std::string(path.begin(), path.end());
+        // (Wine has no choice.exe; its line then fails and the batch goes on.)
+        if (std::wstring(tool) == L"KH_CMD") EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_LT(set, script.find(L":Repeat"));
+    }
+    EXPECT_EQ(script.find(L"CHOICE "), std::wstring::npos);
+    EXPECT_EQ(script.find(L" cmd "), std::wstring::npos);
+    EXPECT_NE(script.find(L"start \"\" /b \"%KH_CMD%\" /c \"\"%%KH_CHOICE%%\" /T 2 /D Y"), std::wstring::npos);
 }
 
 TEST(SelfRemovalScript, FolderNamesCannotBecomeCommands) {

@@ -43,7 +43,10 @@ TEST(PathParts, FolderNameAndExtension) {
         {"C:\\a\\b.txt", "C:\\a", "C:\\a\\", "b.txt", 6},
         {"C:x", "C:", "C:", "x", -1},
         {"C:\\a.b\\c", "C:\\a.b", "C:\\a.b\\", "c", -1},
-        {"C:\\a\\b.txt;C:\\c\\d.txt", "C:\\a", "C:\\a\\", "d.txt", 17},
+        // A ';' belongs to the name: an installation under "C:\Apps;Old\Prod"
+        // must not reach files of "C:\".
+        {"C:\\a\\b.txt;C:\\c\\d.txt", "C:\\a\\b.txt;C:\\c", "C:\\a\\b.txt;C:\\c\\", "d.txt", 17},
+        {"C:\\Apps;Old\\Prod\\*.tmp", "C:\\Apps;Old\\Prod", "C:\\Apps;Old\\Prod\\", "*.tmp", 18},
         {"\"C:\\a;b\\c.txt\"", "\"C:\\a;b", "\"C:\\a;b\\", "c.txt\"", 9},
         {"\\\\srv\\share\\f", "\\\\srv\\share", "\\\\srv\\share\\", "f", -1},
     };
@@ -56,6 +59,19 @@ TEST(PathParts, FolderNameAndExtension) {
         EXPECT_EQ(Bytes(path::Folder(String(c.path))), c.folder) << c.path;
         EXPECT_EQ(path::ExtensionPos(String(c.path)), c.extension) << c.path;
     }
+}
+
+// Only a specification line, which may list several specifications, ends
+// its folder at the first ';' outside quotes.
+TEST(PathParts, SpecificationLineFolder) {
+    const Pair cases[] = {
+        {"C:\\a\\b.txt;C:\\c\\d.txt", "", "C:\\a"},
+        {"C:\\a\\*.txt;*.dat", "", "C:\\a"},
+        {"\"C:\\a;b\\c.txt\"", "", "\"C:\\a;b"},
+        {"C:\\x;y", "", "C:\\"},
+        {"C:\\a\\b.txt", "", "C:\\a"},
+    };
+    for (const Pair& c : cases) EXPECT_EQ(U8(path::SpecificationFolderW(W(c.a))), c.expected) << c.a;
 }
 
 TEST(PathParts, ExtensionEdits) {

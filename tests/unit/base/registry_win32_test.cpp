@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/sysinfo.h"
 #include "base/process.h"
 #include "fatal_probe.h"
@@ -230,6 +232,67 @@ TEST(RegistryViews, SeparateOnlyOn64BitSystems) {
     root.CloseAll();
     ASSERT_TRUE(root.Open(HKEY_LOCAL_MACHINE, L"Software", kRegOpenOnly | kReg32));
     EXPECT_EQ(root.DeleteKey(L"KeelholdViewTest", kReg32), Is64BitSystem() ? kRegDeleted : kRegNotFound);
+}
+
+// Whether the key's own access list (not what it inherits) names the user.
+bool GrantsOwnAccessToCurrentUser(HKEY root, const wchar_t* sub) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, sub, 0, READ_CONTROL, &key) != ERROR_SUCCESS) return false;
+    DWORD size = 0;
+    RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    std::vector<BYTE> buffer(size ? size : 1);
+    bool granted = false;
+    BOOL present = FALSE, defaulted = FALSE;
+    ACL* acl = nullptr;
+    HANDLE token = nullptr;
+    BYTE user[256];
+    DWORD userSize = sizeof user;
+    if (size && RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, buffer.data(), &size) == ERROR_SUCCESS &&
+        GetSecurityDescriptorDacl(buffer.data(), &present, &acl, &defaulted) && present && acl &&
+        OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+        GetTokenInformation(token, TokenUser, user, userSize, &userSize)) {
+        PSID self = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
+        for (DWORD i = 0; i < acl->AceCount; ++i) {
+            ACCESS_ALLOWED_ACE* ace = nullptr;
+            if (!GetAce(acl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
+                (ace->Header.AceFlags & INHERITED_ACE))
+                continue;
+            if (EqualSid(reinterpret_cast<PSID>(&ace->SidStart), self) && (ace->Mask & KEY_SET_VALUE)) granted = true;
+        }
+    }
+    if (token) CloseHandle(token);
+    RegCloseKey(key);
+    return granted;
+}
+
+// Creates root\parent\KeelholdKeySecurityTest\Child with the library and
+// tells whether either key's own access list grants the current user writes.
+bool NewKeysGrantTheUser(HKEY root, const wchar_t* parent) {
+    String sub(parent);
+    if (!sub.IsEmpty()) sub.AppendW(L"\\");
+    sub.AppendW(L"KeelholdKeySecurityTest");
+    String child(sub);
+    child.AppendW(L"\\Child");
+    RegistryKey key;
+    EXPECT_EQ(key.Open(root, sub.WStr()), kRegCreated) << parent;
+    EXPECT_EQ(key.OpenSub(L"Child"), kRegCreated) << parent;
+    key.CloseAll();
+    bool granted = GrantsOwnAccessToCurrentUser(root, sub.WStr()) || GrantsOwnAccessToCurrentUser(root, child.WStr());
+    RegistryKey up;
+    EXPECT_TRUE(up.Open(root, parent, kRegOpenOnly));
+    EXPECT_EQ(up.DeleteKey(L"KeelholdKeySecurityTest"), kRegDeleted);
+    return granted;
+}
+
+// A key made under the machine's hive or the classes by the elevated
+// installer must not become writable by the unelevated user: it inherits its
+// parent's security. The user's own hive keeps the library's list, which
+// also shows whether this system keeps the access lists it is given.
+TEST(RegistryKeySecurity, NewMachineKeysInheritTheirParentsSecurity) {
+    if (!NewKeysGrantTheUser(HKEY_CURRENT_USER, L"Software"))
+        GTEST_SKIP() << "this system keeps no access lists on keys: only Windows shows it";
+    EXPECT_FALSE(NewKeysGrantTheUser(HKEY_LOCAL_MACHINE, L"Software"));
+    EXPECT_FALSE(NewKeysGrantTheUser(HKEY_CLASSES_ROOT, L""));
 }
 
 TEST(RegistryAllUsers, WritesAndDeletesInEveryLoadedHive) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/unit/records/records_test_support.h"
 #include "tests/unit/system/access_list_support.h"
 
@@ -128,6 +130,31 @@ TEST(RebootReplacement, NoTemporaryFileMeansAFailureText) {
         "created.\r\n"))
         << message.CStr();
     EXPECT_TRUE(message.EndsWith("\r\n\r\n"));
+}
+
+// Staged in the user's Temp, the file would keep that folder's access until
+// the restart moves it into place: the user could change what then runs.
+TEST(RebootReplacement, ADestinationFolderThatRefusesIsAFailureNotAStagingInTemp) {
+    PendingOperationsGuard guard;
+    ScratchFolder scratch;
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    auto stagedInTemp = [&temp]() {
+        int count = 0;
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((std::wstring(temp) + L"FRT*.tmp").c_str(), &data);
+        for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &data)) ++count;
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+        return count;
+    };
+    int before = stagedInTemp();
+    String dest = scratch.Path(L"no such folder\\file.dll");
+    String message;
+    FileDateTime noStamp;
+    EXPECT_FALSE(ScheduleReplacement(Narrow(dest), "x", 1, noStamp, message));
+    EXPECT_TRUE(message.StartsWith("Failed to register '")) << message.CStr();
+    EXPECT_GE(message.Find("because no temporary file could be created.\r\n"), 0) << message.CStr();
+    EXPECT_EQ(stagedInTemp(), before);
 }
 
 }  // namespace
