@@ -10,6 +10,7 @@
 #include "builder/file_kinds.h"
 #include "builder/flag_names.h"
 #include "builder/manifest_keys.h"
+#include "builder/winget_keys.h"
 
 namespace {
 
@@ -73,6 +74,12 @@ std::string KeyReferenceMarkdown() {
     const CrashKey& k = kCrashKeys[i];
     md << "| `" << k.key << "` | text (code page 1252) | \"" << Escape(k.value) << "\" | " << Escape(k.meaning)
        << " (string " << k.stringNumber << ") |\n";
+  }
+  md << "\n### [winget]\n\n| Key | Type | Default | Meaning |\n|---|---|---|---|\n";
+  for (int i = 0; i < kWingetKeyCount; ++i) {
+    const WingetKey& k = kWingetKeys[i];
+    md << "| `" << k.key << "` | " << (k.text ? "text" : "array of texts") << " | " << Escape(k.defaultText)
+       << " | " << Escape(k.meaning) << " |\n";
   }
   md << "\n### [flags]\n\n| Key | Default | Meaning |\n|---|---|---|\n";
   for (int i = 0; i < kFlagNameCount; ++i) {

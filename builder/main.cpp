@@ -27,6 +27,8 @@ const char kUsage[] =
     "           [--sign-password-env VARIABLE] [--sign-timestamp URL] [--no-sign]\n"
     "       keelhold-build inspect INSTALLER [--json]\n"
     "       keelhold-build winget MANIFEST --url URL [--installer FILE] [--id PUBLISHER.PRODUCT]\n"
+    "           [--out DIR] [--singleton]\n"
+    "           [--out DIR] [--singleton]\n"
     "       keelhold-build keys          (the manifest keys, as Markdown)\n";
 
 std::vector<std::string> Arguments(int argc, char** argv) {

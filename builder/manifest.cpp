@@ -415,6 +415,19 @@ void ReadSigning(TableReader& r, BuildPlan* plan) {
   if (!o.Enabled()) r.ErrorHere("pkcs12", "[signing] needs pkcs12, or certificate and key");
 }
 
+// [winget]: read as given; `keelhold-build winget` checks them against the
+// rules of the manifests they go into.
+void ReadWinget(TableReader& r, WingetDetails* w) {
+  for (int i = 0; i < kWingetKeyCount; ++i) {
+    const WingetKey& k = kWingetKeys[i];
+    std::string name = std::string(k.key).substr(7);
+    if (k.text)
+      w->*k.text = r.Utf8(name, w->*k.text);
+    else
+      w->tags = r.StringList(name);
+  }
+}
+
 // [strings]: languages, texts for every language, and [strings.<language>].
 void ReadStrings(TableReader& r, PackageSettings* s) {
   std::vector<std::string> names = r.StringList("languages");
@@ -757,7 +770,7 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
   PackageSettings& s = plan->settings;
   static const std::set<std::string> kScalarSections = {
       "product", "install", "uninstall", "window", "pages", "batches", "notify",
-      "shortcuts", "flags", "package", "strings", "signing", "crash"};
+      "shortcuts", "flags", "package", "strings", "signing", "crash", "winget"};
   if (node.is_array()) {
     if (section == "files")
       ForEachEntry(ctx, node, section, [&](TableReader& r) { ReadFiles(r, &plan->files, seenFiles); });
@@ -792,6 +805,8 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
     ReadStrings(r, &s);
   } else if (section == "crash") {
     ReadCrash(r, &s);
+  } else if (section == "winget") {
+    ReadWinget(r, &plan->winget);
   } else {
     if (section == "uninstall") {
       bool enabled = r.Bool("enabled", true);

@@ -6,6 +6,7 @@
 
 #include "builder/settings.h"
 #include "builder/signing.h"
+#include "builder/winget_keys.h"
 
 // A fault in a manifest; what() reads "file:line:column: key: message".
 class ManifestError : public std::runtime_error {
@@ -20,6 +21,7 @@ struct BuildPlan {
   std::string runtimePath;   // package.runtime, resolved against the manifest's folder
   std::string outputPath;    // package.output, likewise; the command line overrides it
   SigningOptions signing;    // [signing], paths resolved; the command line overrides it
+  WingetDetails winget;      // [winget], for `keelhold-build winget` alone
   // Settings that build but that a publisher should think twice about,
   // "file: key: message" each; the build command prints them.
   std::vector<std::string> warnings;

@@ -92,6 +92,22 @@ bool Utf8To1252(const std::string& in, std::string* out, std::string* bad) {
   return true;
 }
 
+bool Utf8ToCodePoints(const std::string& in, std::u32string* out) {
+  out->clear();
+  for (size_t pos = 0; pos < in.size();) {
+    uint32_t cp;
+    if (!NextCodePoint(in, &pos, &cp)) return false;
+    out->push_back(cp);
+  }
+  return true;
+}
+
+std::string CodePointsToUtf8(const std::u32string& in) {
+  std::string out;
+  for (char32_t cp : in) AppendUtf8(cp, &out);
+  return out;
+}
+
 bool IsAscii(const std::string& s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;

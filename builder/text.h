@@ -14,6 +14,10 @@ bool Utf8To1252(const std::string& in, std::string* out, std::string* bad);
 std::string NarrowPath(const std::string& utf8);
 bool IsAscii(const std::string& s);
 
+// Code points of UTF-8 text; false when the input is not valid UTF-8.
+bool Utf8ToCodePoints(const std::string& in, std::u32string* out);
+std::string CodePointsToUtf8(const std::u32string& in);
+
 // For inspect: decoding back to UTF-8.
 std::string Utf16ToUtf8(const std::u16string& in);
 std::string Cp1252ToUtf8(const std::string& in);
