@@ -7,6 +7,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "builder/manifest_keys.h"
 #include "builder/source_files.h"
 #include "builder/manifest_syntax.h"
+#include "builder/shortcut_names.h"
 #include "builder/text.h"
 
 namespace fs = std::filesystem;
@@ -714,6 +716,14 @@ void ReadFiles(TableReader& r, std::vector<FileEntry>* files,
   proto.workingFolder = r.Encoded("working_folder", KeyKind::kPath, "");
   proto.uiLevel = static_cast<int32_t>(r.Int("ui_level", 0, INT32_MIN, INT32_MAX));
   if (proto.uiLevel != 0 && proto.kind != 11) r.ErrorHere("ui_level", "only for kind \"msi\"");
+  // A folder's files share one label, so one of them alone may carry its shortcuts.
+  const toml::node* shortcutNode = r.table().get("shortcut_file");
+  std::string shortcutFile = r.Utf8("shortcut_file", "");
+  if (shortcutNode && !(proto.flags & 0x3))
+    r.Error(*shortcutNode, "shortcut_file", "names the file that gets the shortcut: set desktop_shortcut or "
+            "start_menu_shortcut too");
+  bool shortcutFileFound = false;
+  proto.entry = r.Name("source");
   std::string destination = r.Utf8("destination", "");
   std::string folder = r.Utf8("folder", "");
   if (!destination.empty() && !folder.empty())
@@ -733,6 +743,11 @@ void ReadFiles(TableReader& r, std::vector<FileEntry>* files,
   };
   destination = backslashes(destination);
   folder = backslashes(folder);
+  auto sameName = [](const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
   for (const SourceFile& f : found) {
     FileEntry e = proto;
     std::string relative = backslashes(f.relative);
@@ -750,6 +765,11 @@ void ReadFiles(TableReader& r, std::vector<FileEntry>* files,
     if (HasForbiddenPart(String(named.c_str()), false) || HasForbiddenPart(String(folder.c_str()), true))
       r.Error(*sourceNode, destination.empty() ? "source" : "destination",
               named + ": a '..' part or a device name (CON, NUL, COM1, ...) is no place for a file");
+    if (shortcutNode) {
+      bool named = sameName(relative, backslashes(shortcutFile));
+      shortcutFileFound |= named;
+      if (!named) e.flags &= ~0x3u;
+    }
     e.sourcePath = f.path;
     e.size = f.size;
     if (f.size > 0x40000000)
@@ -763,6 +783,9 @@ void ReadFiles(TableReader& r, std::vector<FileEntry>* files,
       r.Error(*sourceNode, "source", f.path + " would be installed twice (also by the entry at " + it->second + ")");
     files->push_back(e);
   }
+  if (shortcutNode && !shortcutFileFound)
+    r.Error(*shortcutNode, "shortcut_file", "\"" + shortcutFile + "\" is none of the files of source \"" + source +
+            "\" (a path inside it, such as \"bin/tool.exe\")");
 }
 
 void ReadSection(const Context& ctx, const std::string& section, const toml::node& node,
@@ -893,6 +916,7 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
   if (s.shortcuts.size() > 1000) Fail(ctx, root.source(), "shortcut", "at most 1000 entries");
   if (s.uninstallValues.size() > 1000) Fail(ctx, root.source(), "uninstall_value", "at most 1000 entries");
   if (s.closeRules.size() > 1000) Fail(ctx, root.source(), "close", "at most 1000 entries");
+  CheckShortcutsUnique(plan, path);
   return plan;
 }
 

@@ -143,6 +143,7 @@ struct FileEntry {
   std::string label, shortcutIcon, arguments, subfolder, workingFolder;
   int32_t uiLevel = 0;
   std::string sourcePath;      // where the content is read from while building
+  std::string entry;           // the manifest entry that added it, for messages
   uint64_t size = 0;
 };
 
