@@ -69,7 +69,7 @@ uint64_t WriteInstaller(const BuildPlan& plan, const std::string& runtime, Outpu
   const uint64_t contentEnd = at + package.size + carried.size();
   SetupSection section = PlanSetupSection(runtime, contentEnd - at, !fromFile);
   PatchImageChecksum(&package, ImageChecksum(section));
-  ByteParitySum front, tail;
+  pkg::ByteParitySum front, tail;
   front.Add(package.front.data(), package.front.size());
   tail.Add(carried.data(), carried.size());
   StorePeChecksum(&section, {front, package.dataSum, tail});

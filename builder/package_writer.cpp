@@ -84,7 +84,7 @@ struct DataAreaWriter {
   uint64_t offset;
   uint64_t size = 0;
   pkg::ChecksumAccumulator checksum;
-  ByteParitySum words;
+  pkg::ByteParitySum words;
 
   void Put(const std::string& bytes) {
     sink->WriteAt(offset + size, bytes);

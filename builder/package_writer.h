@@ -7,7 +7,7 @@
 
 #include "builder/manifest.h"
 #include "builder/output_sink.h"
-#include "builder/pe_checksum.h"
+#include "package/pe_checksum.h"
 
 struct PackageStats {
   uint64_t contentBytes = 0;   // file contents
@@ -31,7 +31,7 @@ using BuildProgress = std::function<void(const BuildPosition&)>;
 struct StreamedPackage {
   std::string front;
   uint64_t size = 0;
-  ByteParitySum dataSum;
+  pkg::ByteParitySum dataSum;
 };
 
 // Writes the data area at `packageOffset` + the front's length. `alignment` > 0

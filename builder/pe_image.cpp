@@ -121,16 +121,16 @@ uint32_t ImageChecksum(const SetupSection& section) {
   return pkg::PackageChecksum(U8(section.prefix) + from, section.prefix.size() - from);
 }
 
-void StorePeChecksum(SetupSection* section, std::initializer_list<ByteParitySum> pieces) {
+void StorePeChecksum(SetupSection* section, std::initializer_list<pkg::ByteParitySum> pieces) {
   uint8_t* field = U8(section->prefix) + section->peOffset + 24 + kOptChecksum;
   if (pkg::LoadU32(field) == 0) return;
   pkg::StoreU32(field, 0);  // counted as zero
-  ByteParitySum head;
+  pkg::ByteParitySum head;
   head.Add(section->prefix.data(), section->prefix.size());
   uint64_t words = head.WordSumAt(0), at = section->prefix.size();
-  for (const ByteParitySum& piece : pieces) {
+  for (const pkg::ByteParitySum& piece : pieces) {
     words += piece.WordSumAt(at);
     at += piece.length();
   }
-  pkg::StoreU32(field, FinishPeChecksum(words, at + section->tailPadding));
+  pkg::StoreU32(field, pkg::FinishPeChecksum(words, at + section->tailPadding));
 }

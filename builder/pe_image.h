@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "builder/pe_checksum.h"
+#include "package/pe_checksum.h"
 
 struct RuntimeLayout {
   uint32_t peOffset = 0;
@@ -37,4 +37,4 @@ uint32_t ImageChecksum(const SetupSection& section);
 // Fills in the PE checksum when the runtime carries one, from the sums of the
 // pieces that follow the prefix back to back (the package's front, its data
 // area, what follows the package in the section).
-void StorePeChecksum(SetupSection* section, std::initializer_list<ByteParitySum> pieces);
+void StorePeChecksum(SetupSection* section, std::initializer_list<pkg::ByteParitySum> pieces);
