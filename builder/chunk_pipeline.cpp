@@ -1,6 +1,6 @@
 #include "builder/chunk_pipeline.h"
 
-#include <zlib.h>
+#include "builder/deflate.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,25 +16,6 @@ constexpr size_t kExtraChunksInFlight = 4;
 const uint8_t* U8p(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 }  // namespace
-
-std::string Deflate(const std::string& in, int level) {
-  z_stream z{};
-  // zlib's defaults except the level: a zlib header, 32 KiB window.
-  if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("zlib: deflateInit failed");
-  std::string out(deflateBound(&z, static_cast<uLong>(in.size())), '\0');
-  z.next_in = const_cast<Bytef*>(U8p(in));
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&z, Z_FINISH);
-  size_t produced = z.total_out;
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw std::runtime_error("zlib: deflate failed");
-  out.resize(produced);
-  out.shrink_to_fit();
-  return out;
-}
 
 std::string Encipher(const pkg::Blowfish& cipher, const std::string& plain) {
   std::string out(pkg::EncipheredSize(plain.size()), '\0');

@@ -51,6 +51,4 @@ class ChunkPipeline {
   std::string error_;
 };
 
-// zlib stream of `in` at `level` (zlib's defaults otherwise).
-std::string Deflate(const std::string& in, int level);
 std::string Encipher(const pkg::Blowfish& cipher, const std::string& plain);

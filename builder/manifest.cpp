@@ -18,6 +18,7 @@
 
 #include "builder/crash_keys.h"
 #include "builder/default_strings.h"
+#include "builder/deflate.h"
 #include "builder/file_kinds.h"
 #include "builder/flag_names.h"
 #include "builder/manifest_keys.h"
@@ -360,7 +361,16 @@ void ReadPackage(TableReader& r, BuildPlan* plan) {
   std::string output = r.Utf8("output", "");
   if (!output.empty()) plan->outputPath = (r.ctx().baseDir / fs::u8path(output)).u8string();
   o.compress = r.Bool("compression", true);
+  const toml::node* exactLevel = r.table().get("compression_level");
   o.compressionLevel = static_cast<int>(r.Int("compression_level", 9, 1, 9));
+  if (const toml::node* level = r.table().get("level")) {
+    static const EnumName kLevels[] = {{"fast", 1}, {"default", 9}, {"max", kStrongDeflateLevel}, {nullptr, 0}};
+    if (!level->is_string()) r.Error(*level, "level", "expected one of \"fast\", \"default\", \"max\"");
+    if (exactLevel) r.Error(*level, "level", "give level or compression_level, not both");
+    o.compressionLevel = static_cast<int>(r.Enum("level", 9, kLevels, kStrongDeflateLevel));
+    if (o.compressionLevel == kStrongDeflateLevel && !HaveStrongDeflate())
+      r.Error(*level, "level", "\"max\" needs libdeflate, which this build of keelhold-build lacks");
+  }
   static const EnumName kProtection[] = {{"mask", 0}, {"cipher", 1}, {nullptr, 0}};
   o.cipher = r.Enum("protection", 0, kProtection, 1) == 1;
   // The key never lives in the builder: it comes from the manifest or from

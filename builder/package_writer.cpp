@@ -9,6 +9,7 @@
 
 #include "builder/byte_writer.h"
 #include "builder/chunk_pipeline.h"
+#include "builder/deflate.h"
 #include "builder/settings_values.h"
 #include "builder/settings_writer.h"
 #include "package/blowfish.h"
@@ -147,7 +148,8 @@ StreamedPackage StreamPackage(const BuildPlan& plan, uint32_t alignment, OutputS
   // the first chunk; only alignment padding can move it (below).
   const std::string plainSettings = EncodeSettings(SettingsRows(plan.settings));
   const uint32_t key = pkg::PackageChecksum(U8p(plainSettings), plainSettings.size());
-  std::string zipped = Deflate(plainSettings, 9);
+  // Always compressed, however the data area is; the strong deflater pays here too.
+  std::string zipped = Deflate(plainSettings, o.compressionLevel == kStrongDeflateLevel ? kStrongDeflateLevel : 9);
   std::string header = HeaderStart(plan, key);
   std::string stored = StoreSettings(zipped, cipher.get(), key);
 

@@ -49,6 +49,9 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\nx = 9\"\xC2\xA1" "ce\n", ":3:7", "syntax"},    // unclosed: no string around it
     {"[product]\nname = \"A\"\n\n[[files]]\nsource = [}\n", ":5:11", "syntax"},
     {"[product]\nname = \"A\"\n[crash]\nendpoint = \"ftp://x/\"\n", ":4:", "crash.endpoint"},
+    {"[product]\nname = \"A\"\n[package]\nlevel = \"huge\"\n", ":4:", "package.level"},
+    {"[product]\nname = \"A\"\n[package]\nlevel = 12\n", ":4:", "package.level"},
+    {"[product]\nname = \"A\"\n[package]\ncompression_level = 5\nlevel = \"max\"\n", ":5:", "package.level"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\nname = \"v\"\ndata = \"\xE4\xB8\xAD\"\n", ":7:", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", ":", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},

@@ -351,7 +351,7 @@ TEST_P(RoundTrip, EverySettingAndRecordReadsBackAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Protections, RoundTrip,
-    ::testing::Values("", "data_from_file = true\n",
+    ::testing::Values("", "data_from_file = true\n", "level = \"max\"\n", "level = \"fast\"\n",
                       "protection = \"cipher\"\ncipher_key = \"8899aabbccddeeff\"\ncompression = false\n"));
 
 }  // namespace
