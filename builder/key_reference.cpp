@@ -10,6 +10,7 @@
 #include "builder/file_kinds.h"
 #include "builder/flag_names.h"
 #include "builder/manifest_keys.h"
+#include "builder/section_keys.h"
 #include "builder/winget_keys.h"
 
 namespace {
@@ -41,6 +42,20 @@ const char* KindText(KeyKind k) {
   return "";
 }
 
+const char* ShapeText(ValueShape shape) {
+  switch (shape) {
+    case ValueShape::kString: return "text";
+    case ValueShape::kStrings: return "text or array of texts";
+    case ValueShape::kBoolean: return "boolean";
+    case ValueShape::kInteger: return "integer";
+    case ValueShape::kChoice: return "choice";
+    case ValueShape::kChoiceOrInteger: return "choice or integer";
+    case ValueShape::kAttributes: return "array of names or integer";
+    case ValueShape::kStamp: return "date-time";
+  }
+  return "";
+}
+
 std::string Escape(const std::string& s) {
   std::string out;
   for (char c : s) out += c == '|' ? std::string("\\|") : std::string(1, c);
@@ -51,22 +66,33 @@ std::string Escape(const std::string& s) {
 
 std::string KeyReferenceMarkdown() {
   std::ostringstream md;
-  std::map<std::string, std::vector<const ManifestKey*>> bySection;
+  // Sections in the order their first key appears: the settings, then the rest.
+  std::map<std::string, std::vector<std::string>> rows;
   std::vector<std::string> order;
+  auto add = [&](const std::string& section, const std::string& row) {
+    if (!rows.count(section)) order.push_back(section);
+    rows[section].push_back(row);
+  };
   for (int i = 0; i < kManifestKeyCount; ++i) {
-    std::string key = kManifestKeys[i].key;
-    std::string section = key.substr(0, key.find('.'));
-    if (!bySection.count(section)) order.push_back(section);
-    bySection[section].push_back(&kManifestKeys[i]);
+    const ManifestKey* k = &kManifestKeys[i];
+    std::string key = k->key;
+    std::string meaning = k->meaning;
+    if (k->kind == KeyKind::kEnum) meaning += "; one of " + Values(k->names);
+    add("[" + key.substr(0, key.find('.')) + "]",
+        "| `" + key + "` | " + KindText(k->kind) + " | " + Escape(k->defaultText) + " | " + Escape(meaning) +
+            " (field " + std::to_string(k->field) + ") |");
+  }
+  for (int i = 0; i < kSectionKeyCount; ++i) {
+    const SectionKey& k = kSectionKeys[i];
+    std::string key = k.key, section = key.substr(0, key.find('.'));
+    std::string meaning = k.meaning;
+    if (k.names) meaning += "; " + Values(k.names);
+    add(k.list ? "[[" + section + "]]" : "[" + section + "]",
+        "| `" + key + "` | " + ShapeText(k.shape) + " | " + Escape(k.defaultText) + " | " + Escape(meaning) + " |");
   }
   for (const std::string& section : order) {
-    md << "### [" << section << "]\n\n| Key | Type | Default | Meaning |\n|---|---|---|---|\n";
-    for (const ManifestKey* k : bySection[section]) {
-      std::string meaning = k->meaning;
-      if (k->kind == KeyKind::kEnum) meaning += "; one of " + Values(k->names);
-      md << "| `" << k->key << "` | " << KindText(k->kind) << " | " << Escape(k->defaultText)
-         << " | " << Escape(meaning) << " (field " << k->field << ") |\n";
-    }
+    md << "### " << section << "\n\n| Key | Type | Default | Meaning |\n|---|---|---|---|\n";
+    for (const std::string& row : rows[section]) md << row << "\n";
     md << "\n";
   }
   md << "### [crash]\n\n| Key | Type | Default | Meaning |\n|---|---|---|---|\n";

@@ -15,6 +15,7 @@
 #include "builder/inspect_command.h"
 #include "builder/key_reference.h"
 #include "builder/manifest.h"
+#include "builder/manifest_schema.h"
 #include "builder/progress_line.h"
 #include "builder/text.h"
 #include "builder/winget_command.h"
@@ -29,7 +30,8 @@ const char kUsage[] =
     "       keelhold-build winget MANIFEST --url URL [--installer FILE] [--id PUBLISHER.PRODUCT]\n"
     "           [--out DIR] [--singleton]\n"
     "           [--out DIR] [--singleton]\n"
-    "       keelhold-build keys          (the manifest keys, as Markdown)\n";
+    "       keelhold-build keys          (the manifest keys, as Markdown)\n"
+    "       keelhold-build schema        (the manifest's JSON Schema, for editors)\n";
 
 std::vector<std::string> Arguments(int argc, char** argv) {
   std::vector<std::string> args;
@@ -127,6 +129,10 @@ int main(int argc, char** argv) {
     if (args[0] == "build") return Build(args, argc > 0 ? argv[0] : nullptr);
     if (args[0] == "inspect") return RunInspect(args);
     if (args[0] == "winget") return RunWinget(args);
+    if (args[0] == "schema") {
+      std::fputs(ManifestJsonSchema().c_str(), stdout);
+      return 0;
+    }
     if (args[0] == "keys") {
       std::fputs(KeyReferenceMarkdown().c_str(), stdout);
       return 0;

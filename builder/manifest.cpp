@@ -24,6 +24,7 @@
 #include "builder/manifest_keys.h"
 #include "builder/source_files.h"
 #include "builder/manifest_syntax.h"
+#include "builder/section_keys.h"
 #include "builder/shortcut_names.h"
 #include "builder/text.h"
 
@@ -364,15 +365,13 @@ void ReadPackage(TableReader& r, BuildPlan* plan) {
   const toml::node* exactLevel = r.table().get("compression_level");
   o.compressionLevel = static_cast<int>(r.Int("compression_level", 9, 1, 9));
   if (const toml::node* level = r.table().get("level")) {
-    static const EnumName kLevels[] = {{"fast", 1}, {"default", 9}, {"max", kStrongDeflateLevel}, {nullptr, 0}};
     if (!level->is_string()) r.Error(*level, "level", "expected one of \"fast\", \"default\", \"max\"");
     if (exactLevel) r.Error(*level, "level", "give level or compression_level, not both");
-    o.compressionLevel = static_cast<int>(r.Enum("level", 9, kLevels, kStrongDeflateLevel));
+    o.compressionLevel = static_cast<int>(r.Enum("level", 9, kCompressionLevels, kStrongDeflateLevel));
     if (o.compressionLevel == kStrongDeflateLevel && !HaveStrongDeflate())
       r.Error(*level, "level", "\"max\" needs libdeflate, which this build of keelhold-build lacks");
   }
-  static const EnumName kProtection[] = {{"mask", 0}, {"cipher", 1}, {nullptr, 0}};
-  o.cipher = r.Enum("protection", 0, kProtection, 1) == 1;
+  o.cipher = r.Enum("protection", 0, kProtections, 1) == 1;
   // The key never lives in the builder: it comes from the manifest or from
   // an environment variable, so that it need not be committed with the manifest.
   const toml::node* keyNode = r.table().get("cipher_key");
@@ -547,22 +546,18 @@ uint8_t DeletionFlags(TableReader& r) {
 }
 
 void ReadDeletion(TableReader& r, PackageSettings* s) {
-  static const EnumName kWhen[] = {{"always", 0},        {"time-equals", 1},   {"time-from", 2},
-                                   {"time-until", 3},    {"size-equals", 4},   {"size-at-least", 5},
-                                   {"size-at-most", 6},  {nullptr, 0}};
   FileDeletion d;
   d.pattern = r.Encoded("pattern", KeyKind::kPath, r.Required("pattern"));
   if (d.pattern == "~~THE END~~") r.ErrorHere("pattern", "this text ends the list in the package");
-  d.conditionKind = static_cast<uint8_t>(r.Enum("when", 0, kWhen, 255));
+  d.conditionKind = static_cast<uint8_t>(r.Enum("when", 0, kDeletionConditions, 255));
   d.conditionValue = r.Encoded("value", KeyKind::kText, "");
   d.flags = DeletionFlags(r);
   s->deletions.push_back(d);
 }
 
 void ReadAssociation(TableReader& r, PackageSettings* s) {
-  static const EnumName kKind[] = {{"normal", 0}, {"default-verb", 1}, {"open-with", 2}, {nullptr, 0}};
   FileAssociation a;
-  a.kind = static_cast<uint32_t>(r.Enum("kind", 0, kKind, 0xFFFFFFFFLL));
+  a.kind = static_cast<uint32_t>(r.Enum("kind", 0, kAssociationKinds, 0xFFFFFFFFLL));
   a.extension = r.Encoded("extension", KeyKind::kText, r.Required("extension"));
   a.className = r.Encoded("class", KeyKind::kText, "");
   a.description = r.Encoded("description", KeyKind::kText, "");
@@ -575,7 +570,6 @@ void ReadAssociation(TableReader& r, PackageSettings* s) {
 }
 
 void ReadShortcut(TableReader& r, PackageSettings* s) {
-  static const EnumName kShow[] = {{"normal", 0}, {"minimised", 1}, {"maximised", 2}, {nullptr, 0}};
   ShortcutEntry e;
   e.target = r.Encoded("target", KeyKind::kPath, r.Required("target"));
   e.name = r.Encoded("name", KeyKind::kUtf8, r.Required("name"));
@@ -586,7 +580,7 @@ void ReadShortcut(TableReader& r, PackageSettings* s) {
   e.startMenu = r.Bool("start_menu", false);
   e.startup = r.Bool("startup", false);
   e.otherFolder = r.Encoded("folder", KeyKind::kPath, "");
-  e.showMode = static_cast<uint8_t>(r.Enum("show", 0, kShow, 255));
+  e.showMode = static_cast<uint8_t>(r.Enum("show", 0, kShowModes, 255));
   e.permanent = r.Bool("permanent", false);
   if (!e.desktop && !e.startMenu && !e.startup && e.otherFolder.empty())
     r.ErrorHere("desktop", "the shortcut goes nowhere: set desktop, start_menu, startup or folder");
@@ -594,16 +588,14 @@ void ReadShortcut(TableReader& r, PackageSettings* s) {
 }
 
 void ReadUninstallValue(TableReader& r, PackageSettings* s) {
-  static const EnumName kKind[] = {{"text", 1}, {"expand-text", 2}, {"number", 4}, {"raw", 3}, {nullptr, 0}};
   UninstallValue v;
   v.name = r.Encoded("name", KeyKind::kText, r.Required("name"));
-  v.kind = static_cast<uint8_t>(r.Enum("kind", 1, kKind, 255));
+  v.kind = static_cast<uint8_t>(r.Enum("kind", 1, kUninstallValueKinds, 255));
   v.text = r.Encoded("text", KeyKind::kUtf8, "");
   s->uninstallValues.push_back(v);
 }
 
 void ReadCloseRule(TableReader& r, PackageSettings* s) {
-  static const EnumName kKind[] = {{"close", 0}, {"quit", 1}, {"ask", 2}, {"terminate", 3}, {nullptr, 0}};
   CloseRule c;
   c.classPattern = r.Encoded("class", KeyKind::kText, "");
   c.titlePattern = r.Encoded("title", KeyKind::kText, "");
@@ -611,7 +603,7 @@ void ReadCloseRule(TableReader& r, PackageSettings* s) {
     r.ErrorHere("class", "a rule needs a class or a title pattern");
   if (c.classPattern == "~~THE~END~~") r.ErrorHere("class", "this text ends the list in the package");
   c.applicationName = r.Encoded("application", KeyKind::kText, "");
-  c.kind = static_cast<uint8_t>(r.Enum("action", 0, kKind, 255));
+  c.kind = static_cast<uint8_t>(r.Enum("action", 0, kCloseActions, 255));
   c.passMask = static_cast<uint8_t>((r.Bool("install", true) ? 1 : 0) | (r.Bool("uninstall", false) ? 2 : 0));
   s->closeRules.push_back(c);
 }
@@ -640,18 +632,19 @@ std::string RegistryData(TableReader& r, int64_t type) {
 }
 
 void ReadRegistryEntry(TableReader& r, std::string* text) {
-  static const EnumName kType[] = {{"string", 1}, {"expand-string", 2}, {"binary", 3}, {"dword", 4},
-                                   {"multi-string", 7}, {"qword", 11}, {nullptr, 0}};
   std::string key = r.Required("key");
   std::string line = CsvField(key);
   if (r.table().get("name") || r.table().get("type") || r.table().get("data")) {
     std::string name = r.Utf8("name", "");
-    int64_t type = r.Enum("type", 1, kType, 11);
+    int64_t type = r.Enum("type", 1, kRegistryTypes, 11);
     std::string data = RegistryData(r, type);
     bool uninstallOnly = r.Bool("uninstall_only", false);
     bool remove = r.Bool("remove", true);
     line += "," + CsvField(name) + "," + std::to_string(type) + "," + CsvField(data) + "," +
             (uninstallOnly ? "1" : "0") + "," + (remove ? "1" : "0");
+  } else {
+    for (const char* valueOnly : {"uninstall_only", "remove"})
+      if (r.table().get(valueOnly)) r.ErrorHere(valueOnly, "is for a value: give name, type or data too");
   }
   if (line.find_first_of("\r\n") != std::string::npos) r.ErrorHere("key", "line breaks are not allowed");
   if (!text->empty() && text->back() != '\n') *text += "\r\n";
@@ -659,13 +652,12 @@ void ReadRegistryEntry(TableReader& r, std::string* text) {
 }
 
 void ReadFirewallEntry(TableReader& r, std::string* text) {
-  static const EnumName kProtocol[] = {{"tcp", 1}, {"udp", 2}, {"both", 3}, {nullptr, 0}};
   const toml::node* portNode = r.table().get("port");
   std::string program = r.Utf8("program", "");
   int64_t port = r.Int("port", 0, 0, 65535);
   if (program.empty() == !portNode) r.ErrorHere("program", "give either program or port");
   std::string name = r.Required("name");
-  int64_t protocol = r.Enum("protocol", 3, kProtocol, 3);
+  int64_t protocol = r.Enum("protocol", 3, kFirewallProtocols, 3);
   bool permanent = r.Bool("permanent", false);
   std::string line = (portNode ? std::to_string(port) : program) + ";" + name + ";" +
                      std::to_string(protocol) + ";" + (permanent ? "1" : "0");
@@ -676,15 +668,12 @@ void ReadFirewallEntry(TableReader& r, std::string* text) {
 
 // [[files]] attributes: names or a number; -1 leaves them to the system.
 int64_t FileAttributes(TableReader& r) {
-  static const EnumName kNames[] = {{"readonly", 0x1},   {"hidden", 0x2},      {"system", 0x4},
-                                    {"archive", 0x20},   {"temporary", 0x100}, {"not_indexed", 0x2000},
-                                    {nullptr, 0}};
   const toml::node* n = r.table().get("attributes");
   if (!n) return -1;
   if (n->is_integer()) return r.Int("attributes", -1, -1, 0x7FFFFFFF);
   int64_t bits = 0;
   for (const std::string& name : r.StringList("attributes")) {
-    const EnumName* e = kNames;
+    const EnumName* e = kFileAttributeNames;
     while (e->name && name != e->name) ++e;
     if (!e->name) r.Error(*n, "attributes", "unknown attribute \"" + name + "\" (readonly, hidden, system, archive, temporary, not_indexed)");
     bits |= e->value;
@@ -705,10 +694,7 @@ void ReadFiles(TableReader& r, std::vector<FileEntry>* files,
   const toml::node* kindNode = r.table().get("kind");
   proto.kind = static_cast<uint32_t>(r.Enum("kind", 0, kFileKindNames, 12));
   if (!IsValidFileKind(proto.kind)) r.Error(*kindNode, "kind", "kinds 2, 3 and above 12 do not exist");
-  static const EnumName kOverwrite[] = {{"always", 0x00},        {"never", 0x04},
-                                        {"if-exists", 0x08},     {"if-missing", 0x0C},
-                                        {"unless-newer", 0x10},  {nullptr, 0}};
-  proto.flags = static_cast<uint32_t>(r.Enum("overwrite", 0, kOverwrite, 0x1C)) & 0x1C;
+  proto.flags = static_cast<uint32_t>(r.Enum("overwrite", 0, kOverwriteRules, 0x1C)) & 0x1C;
   if (r.Bool("desktop_shortcut", false)) proto.flags |= 0x1;
   if (r.Bool("start_menu_shortcut", false)) proto.flags |= 0x2;
   if (r.Bool("permanent", false)) proto.flags |= 0x20;
