@@ -9,6 +9,7 @@
 #include "builder/byte_writer.h"
 #include "builder/manifest.h"
 #include "builder/pe_image.h"
+#include "builder/signing.h"
 #include "builder/uninstaller_icons.h"
 #include "package/format.h"
 #include "package/product_flags.h"

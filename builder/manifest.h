@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "builder/settings.h"
-#include "builder/signing.h"
+#include "builder/signing_options.h"
 #include "builder/winget_keys.h"
 
 // A fault in a manifest; what() reads "file:line:column: key: message".

@@ -93,13 +93,6 @@ void Run(const SigningOptions&, const std::string&, const std::string&) {
 
 }  // namespace
 
-void CheckSigningOptions(const SigningOptions& o) {
-  if (!o.pkcs12.empty() && (!o.certificate.empty() || !o.key.empty()))
-    throw std::runtime_error("signing: give either a PKCS#12 file or a certificate and a key, not both");
-  if (o.pkcs12.empty() && (o.certificate.empty() != o.key.empty()))
-    throw std::runtime_error("signing: a certificate needs its key, and a key its certificate");
-}
-
 void SignFile(const SigningOptions& options, const std::string& input, const std::string& output) {
   CheckSigningOptions(options);
   Run(options, input, output);
