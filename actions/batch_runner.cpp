@@ -14,7 +14,8 @@
 #include "actions/batch_variables.h"
 #include "records/install_log.h"
 #include "actions/private_temp_folder.h"
-#include "package/session_glue.h"
+#include "package/session_folder_variables.h"
+#include "package/session_values.h"
 #include "ui/message_boxes.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct WorkFolder {
     bool isPrivate = false;
 
     bool Prepare() {
-        String installDir = GlueInstallDirW();
+        String installDir = InstallDirW();
         if (!installDir.IsEmpty() && dir::ExistsW(installDir)) {
             path = installDir;
             return true;
@@ -64,7 +65,7 @@ void ReportBatchError(const char* format, const String& pathW, const String& err
     String wideFormat;
     String(format).ToWide(wideFormat, 1252);
     message.FormatW(wideFormat.WStr(), pathW.WStr(), errorW.WStr());
-    if (!GlueAutomaticMode() || (GlueProductFlags() & pkg::kFlagErrorsInAutomaticMode))
+    if (!AutomaticMode() || (ProductFlags() & pkg::kFlagErrorsInAutomaticMode))
         ShowMessage(message, String(L"Error"), MB_OK | MB_ICONERROR);
     String narrow;
     message.ToNarrow(narrow, 0, "?");
@@ -182,8 +183,8 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
 
     String script;
     script.AppendW(L"@echo off\r\n");
-    AppendBatchSetLines(script, GlueFolderVariables());
-    String commands = (GlueAutomaticMode() || hidden) ? RemovePauseLines(text) : text;
+    AppendBatchSetLines(script, SessionFolderVariables());
+    String commands = (AutomaticMode() || hidden) ? RemovePauseLines(text) : text;
     String commandsW;
     commands.ToWide(commandsW, 1252);
     script.AppendW(commandsW.WStr(), commandsW.WLen());

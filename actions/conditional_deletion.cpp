@@ -9,7 +9,8 @@
 #include "actions/deletion.h"
 #include "records/install_log.h"
 #include "package/folder_variables.h"
-#include "package/session_glue.h"
+#include "package/session_folder_variables.h"
+#include "package/session_values.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void DeleteOne(const pkg::FileDeletion& record, const String& path, DeletionMode
                                 ErrorTextA(error).CStr());
         }
         if (file::Delete(path, kDeleteAtRestart)) {
-            GlueSetRestartFlag(install);
+            SetRestartFlag(install);
             outcome->carriedOut = true;
         } else if (install) {
             FailureSummary().AppendFormat("Failed to register \"%s\" for deletion: %s\r\n", path.CStr(),
@@ -100,11 +101,11 @@ void RunConditionalDeletions(Vector<pkg::FileDeletion>& records, DeletionMode mo
     bool handledAny = false;
     for (int i = 0; i < records.Count();) {
         pkg::FileDeletion& record = records[i];
-        GlueFolderVariables().Expand(record.pattern);
+        SessionFolderVariables().Expand(record.pattern);
         Outcome outcome;
         if (record.flags & modeFlag) {
             String spec = path::IsAbsolute(record.pattern) ? record.pattern
-                                                           : path::Join(GlueInstallDirA(), record.pattern);
+                                                           : path::Join(InstallDirA(), record.pattern);
             Vector<FileInfo> files;
             ListFolder(spec, files, kListNoMessages);
             for (int f = 0; f < files.Count(); ++f) {
@@ -125,4 +126,4 @@ void RunConditionalDeletions(Vector<pkg::FileDeletion>& records, DeletionMode mo
     if (mode == DeletionMode::kInstall && handledAny) AppendLog("\r\n");
 }
 
-void RunConditionalDeletions(DeletionMode mode) { RunConditionalDeletions(GlueSessionDeletions(), mode); }
+void RunConditionalDeletions(DeletionMode mode) { RunConditionalDeletions(SessionDeletions(), mode); }

@@ -2,7 +2,7 @@
 
 #include "actions/batch_runner.h"
 #include "package/session.h"
-#include "package/session_glue.h"
+#include "package/session_values.h"
 
 namespace {
 
@@ -58,16 +58,16 @@ bool RunPackageBatch(BatchKind kind) {
     const BatchTraits& traits = TraitsOf(kind);
     String text = BatchText(kind);
     if (traits.addition) AppendBatchAddition(text, BatchAddition(traits.addition));
-    bool hidden = (GlueProductFlags() & traits.hiddenFlag) != 0;
-    const char* label = (traits.label && (GlueProductFlags2() & traits.labelFlag2)) ? traits.label : nullptr;
+    bool hidden = (ProductFlags() & traits.hiddenFlag) != 0;
+    const char* label = (traits.label && (ProductFlags2() & traits.labelFlag2)) ? traits.label : nullptr;
     return RunBatch(text, hidden, label);
 }
 
 void RunPreInstallationBatches() {
     RunPackageBatch(BatchKind::kPreInstallation);
-    if (GlueIsUpgrade()) RunPackageBatch(BatchKind::kUpgrade);
-    if (GlueIsReinstallation() &&
-        (GlueIsSameVersion() || !(GlueProductFlags2() & kReinstallBatchOnlySameVersion)))
+    if (IsUpgrade()) RunPackageBatch(BatchKind::kUpgrade);
+    if (PreviousDirExists() &&
+        (IsSameVersion() || !(ProductFlags2() & kReinstallBatchOnlySameVersion)))
         RunPackageBatch(BatchKind::kReinstallation);
 }
 

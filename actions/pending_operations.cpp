@@ -4,7 +4,7 @@
 #include "base/registry.h"
 #include "actions/deletion.h"
 #include "records/install_log.h"
-#include "package/session_glue.h"
+#include "package/session_values.h"
 
 // The system keeps the moves and deletions that wait for the next restart in
 // one multi-string value of pairs (source, target); an empty target deletes

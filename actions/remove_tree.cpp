@@ -3,9 +3,9 @@
 #include "base/file_ops.h"
 #include "base/folder_listing.h"
 #include "base/folders.h"
+#include "base/message_pump.h"
 #include "base/path.h"
 #include "actions/deletion.h"
-#include "package/session_glue.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool RemoveTree(const String& folder, unsigned options) {
         bool ok = entry.IsFolder() ? RemoveTree(entry.name, options)
                                    : file::DeleteW(entry.name, options & ~kPumpMessages);
         if (!ok) remember(GetLastError());
-        if (options & kPumpMessages) GluePumpMessages();
+        if (options & kPumpMessages) PumpPendingMessages();
     }
     DWORD start = GetTickCount();
     for (;;) {
@@ -66,7 +66,7 @@ bool RemoveTree(const String& folder, unsigned options) {
             break;
         }
         Sleep(kRemoveRetryMs);
-        if (options & kPumpMessages) GluePumpMessages();
+        if (options & kPumpMessages) PumpPendingMessages();
     }
     if (firstError) {
         SetLastError(firstError);

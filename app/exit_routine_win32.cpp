@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "base/message_pump.h"
 #include "install/finish_steps.h"
 #include "net/notification.h"
 #include "package/exit_routine.h"
@@ -26,19 +27,11 @@ void DestroyBackgroundWindow(InstallSession& s) {
     s.backgroundWindow = nullptr;
 }
 
-void ProcessPendingMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 [[noreturn]] void RunExitRoutine(int exitCode) {
     InstallSession& s = Session();
     DestroyProgressWindow(s);
     DestroyBackgroundWindow(s);
-    ProcessPendingMessages();
+    PumpPendingMessages();
     CloseInstallLog(); // its temporary file goes with it
     if (!s.uninstallMode) RemoveEmptyRunFolders();
     WaitForNotificationRequest();  // no longer than its time limit

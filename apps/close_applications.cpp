@@ -1,5 +1,6 @@
 #include "apps/close_applications.h"
 
+#include "base/message_pump.h"
 #include "base/process.h"
 #include "package/session.h"
 #include "package/session_values.h"
@@ -109,12 +110,8 @@ BOOL CALLBACK ApplyRules(HWND window, LPARAM param) {
 
 void PumpMessagesFor(DWORD milliseconds) {
     DWORD start = GetTickCount();
-    MSG msg;
     while (GetTickCount() - start < milliseconds) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpPendingMessages();
         Sleep(10);
     }
 }

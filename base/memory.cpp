@@ -53,10 +53,6 @@ void EmptyRegistry() {
     new (&map) HandlerMap(-1);
 }
 
-struct BadAllocation : std::bad_alloc {
-    const char* what() const noexcept override { return "bad allocation"; }
-};
-
 void ObjectNewHandler() {
     // operator new does not say how much it asked for.
     mem::NewHandler(0);
@@ -80,9 +76,11 @@ void* Realloc(void* block, size_t size) {
         if (attempt == kAttempts - 1) EmptyRegistry();
         NewHandler(size);
     }
+    // Every round freed something and still nothing fits: the run ends here
+    // with the report rather than with an exception nobody catches.
     EmptyRegistry();
     NewHandler(size);
-    throw BadAllocation();
+    OutOfMemory(size);
 }
 
 void* ReallocQuiet(void* block, size_t size) {
@@ -96,7 +94,9 @@ void* ReallocQuiet(void* block, size_t size) {
 }
 
 void Free(void* block) {
-    free(block);
+    // Empty strings and containers free nothing; skipping the call saves a
+    // trip through the C runtime and the heap for each of them.
+    if (block) free(block);
 }
 
 bool AskLowMemoryHandlers() {
@@ -106,15 +106,19 @@ bool AskLowMemoryHandlers() {
     if (gRegistryGone) return false;
     bool freed = false;
     HandlerMap& map = Handlers().map;
+#if defined(__cpp_exceptions)
     try {
+#endif
         for (auto* e = map.First(); e;) {
             auto* next = map.Next(e); // a handler may unregister itself
             if (e->key->ReleaseMemory()) freed = true;
             e = next;
         }
+#if defined(__cpp_exceptions)
     } catch (...) {
         // A throwing handler ends the round with what was gained so far.
     }
+#endif
     return freed;
 }
 
@@ -190,11 +194,15 @@ void Fatal(const char* text) {
         FatalCallback callback = gOnFatal[0];
         gOnFatalCount--;
         for (int k = 0; k < gOnFatalCount; k++) gOnFatal[k] = gOnFatal[k + 1];
+#if defined(__cpp_exceptions)
         try {
             callback(text);
         } catch (...) {
             // The next callback still runs.
         }
+#else
+        callback(text);
+#endif
     }
     if (gDisplay) gDisplay(text);
     platform::ExitProcess(1);

@@ -6,6 +6,7 @@
 
 #include "base/error_text.h"
 #include "base/message_display.h"
+#include "base/message_pump.h"
 #include "base/sysinfo.h"
 #include "base/dll.h"
 
@@ -24,14 +25,6 @@ String WidenPath(const char* text) {
     if (text[0] == '|') String(text + 1).ToWide(wide, 65001);
     else String(text).ToWide(wide, 0);
     return wide;
-}
-
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 DWORD CreationFlags(unsigned options) {
@@ -102,7 +95,7 @@ uint32_t LaunchProgram(const wchar_t* commandLine, unsigned options, const wchar
     uint32_t result = kRunStarted;
     if (options & kRunWait) {
         if (options & kRunPumpMessages) {
-            while (WaitForSingleObject(process.hProcess, 75) == WAIT_TIMEOUT) PumpMessages();
+            while (WaitForSingleObject(process.hProcess, 75) == WAIT_TIMEOUT) PumpPendingMessages();
         } else {
             WaitForSingleObject(process.hProcess, INFINITE);
         }

@@ -11,6 +11,7 @@ MB = 1024 * 1024
 
 # name: list of groups (file count, (smallest, largest) size, folder count)
 PAYLOADS = {
+    "1 x 140 B": [(1, (140, 140), 1)],
     "1k x 140 B": [(1000, (140, 140), 100)],
     "16k x 140 B": [(16000, (140, 140), 100)],
     "2020 files 414 MB": [(2000, (1024, 8192), 280), (20, (20 * MB, 20 * MB), 1)],

@@ -8,8 +8,8 @@
 namespace {
 
 // Each worker holds a chunk and its compressed form (about twice the chunk
-// size); the window adds a few finished or queued chunks. With 4 MiB chunks
-// that stays near 150 MB on any machine.
+// size); the window adds a few finished or queued chunks: a few tens of MB
+// on any machine.
 constexpr unsigned kMaxThreads = 16;
 constexpr size_t kExtraChunksInFlight = 4;
 

@@ -3,6 +3,8 @@
 // std types. Texts are held already encoded as they are written: 8-bit
 // strings in their package form (code page 1252, narrow path or UTF-8, as the
 // field needs), wide ones as UTF-16.
+#include "package/format.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -154,5 +156,5 @@ struct PackageOptions {
   uint8_t cipherKey[8] = {};
   bool compress = true;
   int compressionLevel = 9;
-  uint32_t chunkSize = 4194304;
+  uint32_t chunkSize = uint32_t(pkg::kBuilderChunkSize);
 };

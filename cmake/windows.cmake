@@ -26,17 +26,13 @@ target_link_libraries(kh_runtime PUBLIC kh_format ${KH_ZLIB_STATIC}
 
 # Size levers of the runtime; bench/runtime_size.sh measures each.
 option(KH_RUNTIME_NO_EH "runtime without C++ exceptions, unwind tables and RTTI" ON)
-# Off: GCC 12 fails inside link-time optimisation of this code (an internal
-# compiler error in binds_to_current_def_p); it saved 17 KB when it worked.
-option(KH_RUNTIME_LTO "link-time optimisation of the runtime" OFF)
+option(KH_RUNTIME_LTO "link-time optimisation of the runtime" ON)
 if(KH_RUNTIME_NO_EH)
-  # No exception crosses a module border, so none needs unwinding. The memory
-  # routines alone keep them: allocation failure throws bad_alloc.
+  # No exception crosses a module border, so none needs unwinding; allocation
+  # failure ends in the out-of-memory report (base/cxx_support_win32.cpp).
   set(kh_lean_eh -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
   target_compile_options(kh_runtime PRIVATE ${kh_lean_eh})
   target_compile_options(kh_format PRIVATE ${kh_lean_eh})
-  set_source_files_properties(base/memory.cpp TARGET_DIRECTORY kh_runtime PROPERTIES
-    COMPILE_OPTIONS "-fexceptions;-frtti")
 endif()
 if(KH_RUNTIME_LTO)
   # Fat objects: every other program (the tests) links the same libraries
@@ -54,7 +50,9 @@ target_link_libraries(keelhold-setup PRIVATE kh_runtime)
 # -municode only here: test programs take GoogleTest's narrow main.
 target_link_options(keelhold-setup PRIVATE -mwindows -municode
   $<$<CONFIG:MinSizeRel,Release>:-s>  # the shipped program carries no symbols
-  $<$<AND:$<BOOL:${KH_RUNTIME_LTO}>,$<CONFIG:MinSizeRel,Release>>:-flto -Os>)
+  # One partition: GCC 12 splitting this program fails inside the optimiser
+  # (an internal compiler error in binds_to_current_def_p).
+  $<$<AND:$<BOOL:${KH_RUNTIME_LTO}>,$<CONFIG:MinSizeRel,Release>>:-flto -flto-partition=one -Os>)
 file(GLOB KH_RESOURCE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.rc
      ${PROJECT_SOURCE_DIR}/ui/resources/*.bmp)
 set_source_files_properties(ui/resources/keelhold-setup.rc PROPERTIES OBJECT_DEPENDS

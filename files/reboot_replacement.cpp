@@ -8,7 +8,7 @@
 #include "base/path.h"
 #include "files/destination_facts.h"
 #include "package/corrupt_report.h"
-#include "package/session_glue.h"
+#include "package/session_values.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ bool ScheduleReplacement(const String& path, ContentSource& content, const FileD
         file::DeleteW(tempW);
         return false;
     }
-    GlueSetRestartFlag(true);
+    SetRestartFlag(true);
     message.AppendFormat(
         "\"%s\" was successfully registered for replacement.\r\nTemporary file is \"%s\"\r\nReboot will be "
         "required.\r\n\r\n",

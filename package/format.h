@@ -65,7 +65,11 @@ constexpr uint32_t kSettingsEndMark = 0xD3E82B97;
 // Decoded chunks concatenate into the item stream: u32 length + record bytes.
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kItemHeaderSize = 4;
-constexpr size_t kBuilderChunkSize = 4194304;  // item-stream bytes per chunk (builder's choice)
+// Item-stream bytes per chunk (the builder's choice). The runtime holds one
+// chunk's stored bytes and its inflated output at a time: half a MiB keeps a
+// large install within a few MiB of a small one, at no cost in size (the
+// deflate window is 32 KiB) or speed.
+constexpr size_t kBuilderChunkSize = 524288;
 
 // --- Inflate driver --------------------------------------------------------
 constexpr size_t kInflatePiece = 16384;

@@ -22,6 +22,8 @@ bool AutomaticMode();
 uint64_t& ProductFlags();
 uint32_t& ProductFlags2();
 bool HasProductFlag(uint64_t bit);
+// ProductFlags 0x4000 (installing) or 0x0000200000000000 (uninstalling).
+void SetRestartFlag(bool installing);
 
 // Narrow forms are in the ANSI code page, paths in the narrow path form.
 const String& ProductNameA();
@@ -29,6 +31,7 @@ const String& ProductNameA();
 // it, else the product name.
 String UninstallKeyName();
 const String& VersionA();
+const String& OldVersionA();  // the earlier installation's DisplayVersion
 const String& InstallDirA();
 const String& InstallDirW();
 const String& SharedDirA();
@@ -36,15 +39,21 @@ const String& UninstallDirA();
 void SetInstallDir(const String& narrow);
 void SetSharedDir(const String& narrow);
 void SetUninstallDir(const String& narrow);
+String UninstallDirFile(const char* name);  // narrow path of UninstallDir\name
+String OwnFolderW();                        // the folder of this program
 
 // The previous installation (its directory still exists: a reinstallation).
 bool PreviousDirExists();
+bool IsUpgrade();
+bool IsSameVersion();
 const String& PreviousStartMenuW();
 String& StartMenuFolderW();
 
 // The application-closing rules of the run: the package's, then only those
 // kept for the uninstallation; in uninstall mode those of Uninstall.DAT.
 Vector<pkg::AppClosingRule>& ClosingRules();
+// The conditional deletions of the run.
+Vector<pkg::FileDeletion>& SessionDeletions();
 
 const String& RunAfterW();           // "/r:" program, empty when none
 // A 64-bit product turns file-system redirection off while the settings are
@@ -83,3 +92,5 @@ struct SummaryChoices {
     bool openFinishDocument = false;
 };
 SummaryChoices SummaryPageChoices();
+// The summary page's optional after-installation actions: any configured.
+bool HasAfterInstallActions();

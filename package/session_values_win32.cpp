@@ -3,6 +3,7 @@
 #include "base/path.h"
 #include "base/sysinfo.h"
 #include "package/folder_variables.h"
+#include "package/product_flags.h"
 #include "package/session.h"
 #include "package/session_folder_variables.h"
 
@@ -33,12 +34,16 @@ bool AutomaticMode() { return Session().automaticMode; }
 uint64_t& ProductFlags() { return MutableSettings().productFlags; }
 uint32_t& ProductFlags2() { return Session().ProductFlags2; }
 bool HasProductFlag(uint64_t bit) { return (Settings().productFlags & bit) != 0; }
+void SetRestartFlag(bool installing) {
+    ProductFlags() |= installing ? pkg::kFlagRestartRequired : pkg::kFlagRestartAfterUninstall;
+}
 
 const String& ProductNameA() { return Session().ProductNameA; }
 String UninstallKeyName() {
     return Settings().uninstallKeyName.IsEmpty() ? Session().ProductNameA : Settings().uninstallKeyName;
 }
 const String& VersionA() { return Settings().productVersion; }
+const String& OldVersionA() { return Session().OldVersionA; }
 const String& InstallDirA() { return Session().InstallDirA; }
 const String& InstallDirW() { return Session().InstallDirW; }
 const String& SharedDirA() { return Session().SharedDirA; }
@@ -46,11 +51,16 @@ const String& UninstallDirA() { return Session().UninstallDirA; }
 void SetInstallDir(const String& narrow) { SetPath(Session().InstallDirA, Session().InstallDirW, narrow); }
 void SetSharedDir(const String& narrow) { SetPath(Session().SharedDirA, Session().SharedDirW, narrow); }
 void SetUninstallDir(const String& narrow) { SetPath(Session().UninstallDirA, Session().UninstallDirW, narrow); }
+String UninstallDirFile(const char* name) { return path::Join(Session().UninstallDirA, String(name)); }
+String OwnFolderW() { return path::FolderW(Session().ownPathW); }
 
 bool PreviousDirExists() { return Session().previousDirExists; }
+bool IsUpgrade() { return Session().upgrade; }
+bool IsSameVersion() { return Session().sameVersion; }
 const String& PreviousStartMenuW() { return Session().previousStartMenuW; }
 String& StartMenuFolderW() { return Session().startMenuFolderW; }
 Vector<pkg::AppClosingRule>& ClosingRules() { return MutableSettings().closingRules; }
+Vector<pkg::FileDeletion>& SessionDeletions() { return MutableSettings().deletions; }
 
 const String& RunAfterW() { return Session().runAfterW; }
 bool FileRedirectionDisabled() { return Session().redirectionDisabled; }
@@ -86,4 +96,9 @@ SummaryChoices SummaryPageChoices() {
     choices.viewLog = s.viewLogChosen;
     choices.openFinishDocument = s.finishDocumentChosen;
     return choices;
+}
+
+bool HasAfterInstallActions() {
+    const pkg::PackageSettings& s = Settings();
+    return !s.finishProgram.IsEmpty() || !s.finishCommand.IsEmpty() || !s.finishDocument.IsEmpty();
 }

@@ -94,18 +94,4 @@ void StringTable::ReplacePlaceholdersA(String& narrow) const {
     narrow.ReplaceAll("<os>", systemA_.CStr(), kFindIgnoreCase);
 }
 
-void AppendUninstallerStrings(const StringTable& table, int language, const String& captionW, String& out) {
-    String utf8;
-    for (const int* number = kUninstallerStrings; *number >= 0; ++number) {
-        table.Get(*number, language).ToNarrow(utf8, 65001);
-        out.AppendFormat("~%d\r\n", *number);
-        out.Append(utf8);
-        out.Append("\r\n");
-    }
-    captionW.ToNarrow(utf8, 65001);
-    out.AppendFormat("~%d\r\n", kUninstallerCaptionNumber);
-    out.Append(utf8);
-    out.Append("\r\n");
-}
-
 }  // namespace pkg

@@ -64,8 +64,4 @@ private:
     String productW_, productA_, descriptionW_, descriptionA_, systemW_, systemA_;
 };
 
-// The "[Strings]" section body of the uninstall data: for each kept string
-// "~%d\r\n%s\r\n" in UTF-8, then "~999\r\n%s\r\n" with the caption.
-void AppendUninstallerStrings(const StringTable& table, int language, const String& captionW, String& out);
-
 }  // namespace pkg

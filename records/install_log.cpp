@@ -13,7 +13,7 @@
 #include "base/process.h"
 #include "base/sysinfo.h"
 #include "ui/final_notice.h"
-#include "package/session_glue.h"
+#include "package/session_values.h"
 
 namespace {
 
@@ -75,13 +75,13 @@ String HeaderLine(const char* label, const String& value) {
 
 InstallLogHeader CurrentInstallLogHeader(bool reinstall) {
     InstallLogHeader header;
-    header.productName = GlueProductNameA();
+    header.productName = ProductNameA();
     header.dateText = FormatDateTime(NowLocal(), "d-M-yy h:ii:ssap");
-    header.hasTypeLine = (GlueProductFlags() & pkg::kFlagUninstaller) != 0;
+    header.hasTypeLine = (ProductFlags() & pkg::kFlagUninstaller) != 0;
     header.reinstall = reinstall;
-    header.installDir = GlueInstallDirA();
-    header.version = GlueVersionA();
-    header.oldVersion = GlueOldVersionA();
+    header.installDir = InstallDirA();
+    header.version = VersionA();
+    header.oldVersion = OldVersionA();
     header.operatingSystem = SystemDisplayName(0);
     return header;
 }
@@ -165,7 +165,7 @@ bool RunFailed() { return gFailureSummary.Len() >= 1; }
 
 void AppendFailure(const String& path) {
     DWORD error = GetLastError();
-    gFailureSummary.AppendFormat("%s %s\r\n%s\r\n\r\n", GlueLanguageStringAnsi(31).CStr(), path.CStr(),
+    gFailureSummary.AppendFormat("%s %s\r\n%s\r\n\r\n", LanguageStringAnsi(31).CStr(), path.CStr(),
                                  ErrorTextA(error).CStr());
 }
 
@@ -173,9 +173,9 @@ void AppendFailure(const char* path) { AppendFailure(String(path)); }
 
 // --- Install.LOG -------------------------------------------------------------
 
-String InstallLogPath() { return GlueUninstallDirFile("Install.LOG"); }
+String InstallLogPath() { return UninstallDirFile("Install.LOG"); }
 
-String UninstallDataPath() { return GlueUninstallDirFile("Uninstall.DAT"); }
+String UninstallDataPath() { return UninstallDirFile("Uninstall.DAT"); }
 
 bool AppendInstallLogBlock(const String& path, const InstallLogHeader& header,
                            const String& summary, const String& successLine) {
@@ -213,9 +213,9 @@ void FinishInstallLog(const String& summary, bool reinstall, bool interactive) {
     bool failed = summary.Len() >= 1;
     bool view = false;
     if (interactive) view = ShowFinalNotice(failed, path);
-    if ((GlueProductFlags() & pkg::kFlagAlwaysWriteLog) || failed) {
+    if ((ProductFlags() & pkg::kFlagAlwaysWriteLog) || failed) {
         if (!AppendInstallLogBlock(path, CurrentInstallLogHeader(reinstall), summary,
-                                   GlueLanguageStringAnsi(43)))
+                                   LanguageStringAnsi(43)))
             view = false;
     }
     if (view) ViewInstallLog();
@@ -224,7 +224,7 @@ void FinishInstallLog(const String& summary, bool reinstall, bool interactive) {
 
 void ViewInstallLog() {
     String path = path::NarrowToWide(InstallLogPath());
-    String folder = GlueOwnFolderW();
+    String folder = OwnFolderW();
     if (ShellOpen(path.WStr(), nullptr, folder.WStr(), nullptr, SW_SHOWNORMAL)) return;
     String command;
     command.FormatW(L"notepad.exe \"%s\"", path.WStr());

@@ -16,9 +16,9 @@ pkg::PackageSettings& SessionSettings() { return Session().installer.settings; }
 // placeholders replaced.
 void FillStringsFromPackage(UninstallDataContent& content) {
     const pkg::PackageSettings& s = SessionSettings();
-    for (int i = 0; kUninstallStringIds[i] >= 0; ++i) {
+    for (int i = 0; pkg::kUninstallerStrings[i] >= 0; ++i) {
         UninstallString& entry = content.strings.AddNew();
-        entry.id = kUninstallStringIds[i];
+        entry.id = pkg::kUninstallerStrings[i];
         entry.text = s.strings.Get(entry.id, s.languageIndex);
     }
     content.headerTextW = s.caption;
@@ -28,9 +28,9 @@ void FillStringsFromPackage(UninstallDataContent& content) {
 // language 0; texts for ids outside the fixed list were never written).
 void FillStringsFromTable(UninstallDataContent& content) {
     const pkg::PackageSettings& s = SessionSettings();
-    for (int i = 0; kUninstallStringIds[i] >= 0; ++i) {
+    for (int i = 0; pkg::kUninstallerStrings[i] >= 0; ++i) {
         UninstallString& entry = content.strings.AddNew();
-        entry.id = kUninstallStringIds[i];
+        entry.id = pkg::kUninstallerStrings[i];
         entry.text = s.strings.Raw(entry.id, 0);
     }
     content.headerTextW = s.caption;

@@ -4,9 +4,6 @@
 
 #include <initializer_list>
 
-const int kUninstallStringIds[] = {10, 15, 20, 30, 34, 35, 49, 53, 55, 56, 57, 58, 59,
-                                   65, 67, 68, 69, 70, 71, 74, 79, 80, 99, 100, 101, -1};
-
 namespace {
 
 constexpr uint32_t kDeleteAtUninstall = 0x8;
@@ -163,7 +160,7 @@ String FormatUninstallData(const UninstallDataContent& c) {
     for (int i = 0; i < c.strings.Count(); i++) {
         out.AppendFormat("~%d\r\n%s\r\n", c.strings[i].id, Utf8(c.strings[i].text).CStr());
     }
-    out.AppendFormat("~%d\r\n%s\r\n", kUninstallHeaderTextId, Utf8(c.headerTextW).CStr());
+    out.AppendFormat("~%d\r\n%s\r\n", pkg::kUninstallerCaptionNumber, Utf8(c.headerTextW).CStr());
 
     if (!c.closingRules.IsEmpty()) {
         AppendHeader(out, kAutoClose);
@@ -225,7 +222,7 @@ void ParseUninstallData(const String& bytes, UninstallDataContent& c) {
             int id = StringId(line);
             if (!id) break;
             String text = ReadStringText(bytes, pos);
-            if (id == kUninstallHeaderTextId) {
+            if (id == pkg::kUninstallerCaptionNumber) {
                 c.headerTextW = text;
             } else {
                 UninstallString& s = c.strings.AddNew();

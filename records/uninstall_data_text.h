@@ -10,6 +10,7 @@
 #include "base/containers.h"
 #include "base/string.h"
 #include "package/settings.h"
+#include "package/string_table.h"
 
 // One line of [Associations]: what an association step made. Lines written
 // since the uninstaller stopped deleting keys that were there before carry a
@@ -42,9 +43,8 @@ struct UninstallDataContent {
     Vector<pkg::FileDeletion> deletions;          // those applying at uninstallation
 };
 
-// The ids of the strings the uninstaller keeps, in their fixed order; -1 ends.
-extern const int kUninstallStringIds[];
-constexpr int kUninstallHeaderTextId = 999;
+// The strings kept are pkg::kUninstallerStrings, then the caption as
+// pkg::kUninstallerCaptionNumber.
 
 // The whole file. Deletions are written only when their flags include 0x8.
 String FormatUninstallData(const UninstallDataContent& content);

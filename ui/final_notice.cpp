@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "base/path.h"
-#include "package/session_glue.h"
+#include "package/session_values.h"
 #include "ui/message_boxes.h"
 
 namespace {
@@ -18,28 +18,28 @@ constexpr int kCompletionText = 42;
 constexpr int kCompletionCaption = 43;
 
 void ShowSuccessNotice() {
-    if (GlueAutomaticMode() || (GlueProductFlags() & pkg::kFlagNoFinalMessage)) return;
+    if (AutomaticMode() || (ProductFlags() & pkg::kFlagNoFinalMessage)) return;
     // No log will be written, so there is none to offer.
-    if (!(GlueProductFlags() & pkg::kFlagAlwaysWriteLog)) GlueClearProductFlags(pkg::kFlagOfferViewLog);
-    bool plainMessage = (GlueProductFlags() & pkg::kFlagRestartRequired) ||
-                        (!GlueHasAfterInstallActions() && !(GlueProductFlags() & pkg::kFlagOfferViewLog));
+    if (!(ProductFlags() & pkg::kFlagAlwaysWriteLog)) ProductFlags() &= ~pkg::kFlagOfferViewLog;
+    bool plainMessage = (ProductFlags() & pkg::kFlagRestartRequired) ||
+                        (!HasAfterInstallActions() && !(ProductFlags() & pkg::kFlagOfferViewLog));
     if (!plainMessage && gSummaryPage) {
         gSummaryPage();
         return;
     }
-    String text = GlueLanguageStringW(kCompletionText);
-    String caption = GlueLanguageStringW(kCompletionCaption);
+    String text = LanguageString(kCompletionText);
+    String caption = LanguageString(kCompletionCaption);
     ShowMessage(text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
 bool AskToViewLog(const String& logPath) {
-    if (GlueAutomaticMode()) return false;
+    if (AutomaticMode()) return false;
     String pathW = path::NarrowToWide(logPath);
     // The text comes from the package: fill its "%s" without handing it to
     // the formatter, so a stray "%n" or a second "%s" cannot read the stack.
-    String text = GlueLanguageStringW(kFailureQuestion);
+    String text = LanguageString(kFailureQuestion);
     text.ReplaceAllW(WSTR("%s"), pathW.WStr(), 0, 0, 1);
-    String caption = GlueLanguageStringW(kFailureCaption);
+    String caption = LanguageString(kFailureCaption);
     return QuestionYesNo(text, caption);
 }
 

@@ -9,7 +9,8 @@
 #include "actions/batch_variables.h"
 #include "records/install_log.h"
 #include "actions/package_batches.h"
-#include "package/session_glue.h"
+#include "package/session_folder_variables.h"
+#include "package/session_values.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(BatchRunnerTest, EverySetLineReachesTheBatchVerbatim) {
     String dump = ReadFileText(InDir(L"vars.txt"));
     for (int i = 0; i < 41; ++i) {
         String name = Wide(kBatchVariableNames[i]);
-        String value = BatchVariableValueW(GlueFolderVariables(), i);
+        String value = BatchVariableValueW(SessionFolderVariables(), i);
         SCOPED_TRACE(kBatchVariableNames[i]);
         String line(L"\r\n");
         line.AppendW(name.WStr());

@@ -90,6 +90,9 @@ TEST_F(Memory, QuietReallocationGivesUpWhenNothingIsFreed) {
 }
 
 TEST_F(Memory, ThrowingHandlerEndsTheRound) {
+#if defined(KH_RUNTIME_NO_EH)
+    GTEST_SKIP() << "the runtime is built without exceptions: no handler can throw";
+#endif
     Cache a(false), b(true);
     a.throws = true;
     EXPECT_FALSE(mem::AskLowMemoryHandlers());

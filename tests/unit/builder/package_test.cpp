@@ -76,7 +76,7 @@ TEST_F(PackageBuild, SameInputsGiveTheSameBytes) {
   EXPECT_FALSE(a == c);
 }
 
-TEST_F(PackageBuild, ChunksCloseAfterFourMebibytesOfItemStream) {
+TEST_F(PackageBuild, ChunksCloseAfterAFixedLengthOfItemStream) {
   std::string exe = Build();
   Section s = FindSetup(exe);
   ASSERT_NE(s.rawOffset, 0u);
@@ -105,9 +105,10 @@ TEST_F(PackageBuild, ChunksCloseAfterFourMebibytesOfItemStream) {
     stream += plain;
     at += 8 + stored;
   }
-  ASSERT_EQ(sizes.size(), 2u);  // 5 MiB + records = a full chunk and a short one
-  EXPECT_EQ(sizes[0], pkg::kBuilderChunkSize);
-  EXPECT_LT(sizes[1], pkg::kBuilderChunkSize);
+  // 5 MiB + records: full chunks, then a short one.
+  ASSERT_EQ(sizes.size(), stream.size() / pkg::kBuilderChunkSize + 1);
+  for (size_t i = 0; i + 1 < sizes.size(); i++) EXPECT_EQ(sizes[i], pkg::kBuilderChunkSize);
+  EXPECT_LT(sizes.back(), pkg::kBuilderChunkSize);
   // Three items, the first straddling the chunk boundary.
   size_t at = 0, items = 0;
   while (at + 4 <= stream.size()) {

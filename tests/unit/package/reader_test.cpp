@@ -330,19 +330,26 @@ TEST(StringTable, LanguageIndexLineBreaksPlaceholdersAndCaption) {
     EXPECT_EQ(r2.settings.languageIndex, 0);
 }
 
-TEST(StringTable, UninstallerStringsInTheirOrderAsUtf8) {
+TEST(StringTable, UninstallerStringsAreReadWithTheirPlaceholdersFilled) {
     fixture::Package p = SmallPackage();
     p.settings.strings.assign(102, {u""});
     p.settings.strings[10] = {u"ten \u00e9"};
     p.settings.strings[101] = {u"<product> cancelled"};
-    p.settings.values["caption"] = u"Cap";
     Reader r(fixture::BuildInstaller(p));
     ASSERT_EQ(r.Open(), 0);
-    String out;
-    pkg::AppendUninstallerStrings(r.settings.strings, 0, r.settings.caption, out);
-    std::string text = Narrow(out);
-    EXPECT_EQ(text.rfind("~10\r\nten \xC3\xA9\r\n~15\r\n\r\n~20\r\n", 0), 0u) << text;
-    EXPECT_NE(text.find("~100\r\n\r\n~101\r\nDemo cancelled\r\n~999\r\nCap\r\n"), std::string::npos) << text;
+    // The kept list starts at 10 and ends at 101: the uninstaller's first and
+    // last texts.
+    EXPECT_EQ(pkg::kUninstallerStrings[0], 10);
+    int last = 0;
+    while (pkg::kUninstallerStrings[last + 1] >= 0) last++;
+    EXPECT_EQ(pkg::kUninstallerStrings[last], 101);
+    auto utf8 = [&](int number) {
+        String text;
+        r.settings.strings.Get(number, 0).ToNarrow(text, 65001);
+        return Narrow(text);
+    };
+    EXPECT_EQ(utf8(10), "ten \xC3\xA9");
+    EXPECT_EQ(utf8(101), "Demo cancelled");
 }
 
 // --- Header ----------------------------------------------------------------

@@ -63,9 +63,9 @@ UninstallDataContent MinimalContent() {
     UninstallDataContent c;
     c.removals.Add(String("C:\\Product\\app.exe"));
     c.removals.Add(String("~C:\\Product"));
-    for (int i = 0; kUninstallStringIds[i] >= 0; i++) {
+    for (int i = 0; pkg::kUninstallerStrings[i] >= 0; i++) {
         UninstallString& s = c.strings.AddNew();
-        s.id = kUninstallStringIds[i];
+        s.id = pkg::kUninstallerStrings[i];
         s.text.Format("text %d", s.id);
         s.text.ToWide(s.text, 65001);
     }
@@ -76,14 +76,14 @@ UninstallDataContent MinimalContent() {
 TEST(UninstallDataText, PackageWithoutRegistrationsWritesRemovalsAndStringsOnly) {
     String bytes = FormatUninstallData(MinimalContent());
     std::string expected = "C:\\Product\\app.exe\r\n~C:\\Product\r\n\r\n\r\n[Strings]\r\n";
-    for (int i = 0; kUninstallStringIds[i] >= 0; i++) {
-        expected += "~" + std::to_string(kUninstallStringIds[i]) + "\r\ntext " +
-                    std::to_string(kUninstallStringIds[i]) + "\r\n";
+    for (int i = 0; pkg::kUninstallerStrings[i] >= 0; i++) {
+        expected += "~" + std::to_string(pkg::kUninstallerStrings[i]) + "\r\ntext " +
+                    std::to_string(pkg::kUninstallerStrings[i]) + "\r\n";
     }
     expected += "~999\r\nHeader\r\n";
     EXPECT_EQ(Str(bytes), expected);
     int count = 0;
-    while (kUninstallStringIds[count] >= 0) count++;
+    while (pkg::kUninstallerStrings[count] >= 0) count++;
     EXPECT_EQ(count, 25);
 }
 
