@@ -102,12 +102,18 @@ def winget(*args):
                           stderr=subprocess.PIPE, text=True, timeout=120)
 
 
+def scratch(prefix):
+    """A scratch folder with the one-file payload the manifests add."""
+    work = Path(tempfile.mkdtemp(prefix=prefix))
+    (work / "app").mkdir()
+    (work / "app" / "a.txt").write_text("a")
+    return work
+
+
 class WingetTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = Path(tempfile.mkdtemp(prefix="kh-winget-"))
-        (cls.work / "app").mkdir()
-        (cls.work / "app" / "a.txt").write_text("a")
+        cls.work = scratch("kh-winget-")
 
     def product(self, name, publisher, version, key=""):
         manifest = self.work / "p.toml"
@@ -247,9 +253,7 @@ EDGES = [
 class WingetSubmissionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = Path(tempfile.mkdtemp(prefix="kh-winget-submission-"))
-        (cls.work / "app").mkdir()
-        (cls.work / "app" / "a.txt").write_text("a")
+        cls.work = scratch("kh-winget-submission-")
         cls.installer = manifests.build(cls.write(BASE_PRODUCT, BASE_WINGET), cls.work / "setup.exe")
 
     @classmethod
