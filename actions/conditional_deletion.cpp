@@ -74,11 +74,23 @@ bool DeletionConditionHolds(const pkg::FileDeletion& record, int64_t size, const
     case kDeleteIfDateOnOrAfter:
     case kDeleteIfDateOnOrBefore: {
         DateTime value;
-        if (!ParseDateTime(record.date.CStr(), currentYear, &value)) {
+        bool zoned = false;
+        if (!ParseDateTime(record.date.CStr(), currentYear, &value, &zoned)) {
             *invalidDate = true;
             return false;
         }
-        int order = CompareStamp(writeTimeUtc, value, value.HasTime());
+        // One time base: a time without a zone is the user's local time, and
+        // a date alone is a local day, from its local midnight to the next.
+        int order;
+        if (value.HasTime()) {
+            DateTime utc = value;
+            if (!zoned) LocalTimeToUtc(value, &utc);
+            order = CompareStamp(writeTimeUtc, utc, true);
+        } else {
+            FileDateTime local = writeTimeUtc;
+            UtcToLocalTime(writeTimeUtc, &local);
+            order = CompareStamp(local, value, false);
+        }
         if (record.dateCondition == kDeleteIfDateEquals) return order == 0;
         return record.dateCondition == kDeleteIfDateOnOrAfter ? order >= 0 : order <= 0;
     }

@@ -44,7 +44,7 @@ bool DeletionConditionHolds(const pkg::FileDeletion& record, int64_t size, const
                             int currentYear, bool* invalidDate);
 
 // Removes from "PendingFileRenameOperations" every pending move onto, and
-// every pending deletion of, a path in paths (ASCII lower-case narrow paths);
+// every pending deletion of, a path in paths (narrow paths, case ignored);
 // the staged source of a removed move goes to the Recycle Bin. With log,
 // each removal is written to the running log. The value is written back
 // only when something was removed.

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/file_ops.h"
+#include "base/path.h"
 #include "base/registry.h"
 #include "actions/deletion.h"
 #include "records/install_log.h"
@@ -56,10 +57,17 @@ String StripPendingPrefix(const String& entry) {
     return wide;
 }
 
-// Narrow and ASCII lower-case, so the entry compares with our own paths.
-String ComparablePath(const String& entry) {
-    String narrow;
-    StripPendingPrefix(entry).ToNarrow(narrow, 0, "?");
+// Compared in upper-case UTF-16: the entries are UTF-16 while our narrow
+// paths may be "|" + UTF-8, which no ANSI form of an entry would ever equal.
+String ComparableKey(const String& wide) {
+    String key(wide);
+    key.ToUpperW();
+    return key;
+}
+
+// The entry's path as the log shows our own paths: narrow, ASCII lower-case.
+String LoggedPath(const String& wide) {
+    String narrow = path::WideToNarrow(wide);
     narrow.ToLowerAscii();
     return narrow;
 }
@@ -81,32 +89,32 @@ void CleanPendingOperations(const Vector<String>& paths, bool log) {
 
     // The uninstaller passes every file it deleted: a set keeps each match constant.
     HashMap<String, bool> ours(paths.Count());
-    for (int i = 0; i < paths.Count(); ++i) ours.Set(paths[i], true);
+    for (int i = 0; i < paths.Count(); ++i) ours.Set(ComparableKey(path::NarrowToWide(paths[i])), true);
     Vector<String> kept;
     bool removed = false;
     for (int i = 0; i + 1 < texts.Count(); i += 2) {
         const String& source = texts[i];
         const String& target = texts[i + 1];
         if (!target.IsEmpty()) {
-            String moveTarget = ComparablePath(target);
-            if (ours.Contains(moveTarget)) {
+            String moveTarget = StripPendingPrefix(target);
+            if (ours.Contains(ComparableKey(moveTarget))) {
                 if (log)
                     AppendLogFormat("File \"%s\" was removed from the list of pending moves.\r\n",
-                                    moveTarget.CStr());
+                                    LoggedPath(moveTarget).CStr());
                 file::DeleteW(StripPendingPrefix(source), kDeleteToRecycleBin);
                 removed = true;
                 continue;
             }
         } else {
-            String deletion = ComparablePath(source);
-            if (!deletion.IsEmpty() && !ours.Contains(deletion)) {
+            String deletion = StripPendingPrefix(source);
+            if (!deletion.IsEmpty() && !ours.Contains(ComparableKey(deletion))) {
                 kept.Add(source);
                 kept.Add(target);
                 continue;
             }
             if (log)
                 AppendLogFormat("File \"%s\" was removed from the list of pending deletions.\r\n",
-                                deletion.CStr());
+                                LoggedPath(deletion).CStr());
             removed = true;
             continue;
         }

@@ -29,6 +29,16 @@ String Joined(const String& folderW, const String& subW) {
     return path;
 }
 
+// A path outside ASCII by its short name when the volume has one: the
+// interpreter's reading of a UTF-8 batch depends on the system (some never
+// honour the code-page line), while a short name reads the same in any code
+// page. Without a short name the path stays as it is.
+String BatchSafePathW(const String& pathW) {
+    if (pathW.IsAsciiW()) return pathW;
+    String shortPath = path::ShortNameW(pathW);
+    return !shortPath.IsEmpty() && shortPath.IsAsciiW() ? shortPath : pathW;
+}
+
 // The uninstall subfolder as the uninstall key recorded it ("UninstallSubdir").
 String UninstallSubdirW() {
     String wide;
@@ -41,6 +51,8 @@ String UninstallSubdirW() {
 String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
                               const String& uninstallSubdirW, const String& batchPathW,
                               const String& batchFolderW) {
+    const String ownPath = BatchSafePathW(ownPathW);
+    const String batchPath = BatchSafePathW(batchPathW);
     String script;
     // The loop ends once the uninstaller's process has ended and let go of
     // its file. A file that can never be deleted (held by another program,
@@ -49,9 +61,9 @@ String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
     // about five minutes.
     script.AppendW(WSTR("set KH_SELF_REMOVAL_TRIES=0\r\n"));
     script.AppendW(WSTR(":Repeat\r\n"));
-    AppendCommand(script, WSTR("del "), ownPathW);
+    AppendCommand(script, WSTR("del "), ownPath);
     script.AppendW(WSTR("if exist "));
-    AppendBatchQuotedW(script, ownPathW.WStr());
+    AppendBatchQuotedW(script, ownPath.WStr());
     script.AppendW(WSTR(" goto Retry\r\n"));
     script.AppendW(WSTR("goto Removed\r\n"));
     script.AppendW(WSTR(":Retry\r\n"));
@@ -65,21 +77,21 @@ String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
     String sub = uninstallSubdirW;
     sub.TrimW(WSTR("\\ "));
     for (int lines = 0; !sub.IsEmpty() && lines < kMaxFolderLines; lines++) {
-        AppendCommand(script, WSTR("rd "), Joined(installDirW, sub));
+        AppendCommand(script, WSTR("rd "), BatchSafePathW(Joined(installDirW, sub)));
         int slash = sub.FindLastCharW('\\');
         if (slash < 0) break;
         sub.SetLenW(slash);
         sub.TrimRightW(WSTR("\\"));
     }
-    AppendCommand(script, WSTR("rd "), installDirW);
+    AppendCommand(script, WSTR("rd "), BatchSafePathW(installDirW));
     // The batch's own folder can only go once cmd.exe has closed the batch
     // (a file still open keeps its folder non-empty), so a second
     // interpreter removes it a little later. It reads the folder from a
     // variable it inherits: expanded inside its quotes, no character of the
     // path is interpreted.
-    AppendBatchSetLineW(script, kFolderVariable, batchFolderW.WStr());
+    AppendBatchSetLineW(script, kFolderVariable, BatchSafePathW(batchFolderW).WStr());
     script.AppendW(WSTR("del "));
-    AppendBatchQuotedW(script, batchPathW.WStr());
+    AppendBatchQuotedW(script, batchPath.WStr());
     script.AppendW(WSTR(" & start \"\" /b cmd /c \"CHOICE /T 2 /D Y >nul & rd \"%%"));
     script.AppendW(kFolderVariable);
     script.AppendW(WSTR("%%\"\"\r\n"));

@@ -15,9 +15,20 @@ String ErrorCaption() {
     return caption;
 }
 
+BOOL CALLBACK DisableWindow(HWND window, LPARAM) {
+    EnableWindow(window, FALSE);
+    return TRUE;
+}
+
+// Task-modal: no window of this thread (the wizard's Next and Cancel, the
+// background window) takes input while the error is up, and the box is
+// owned by the active window so that it stays in front of it. Only this
+// thread's windows: disabling another thread's would wait for that thread.
 [[noreturn]] void ShowAndExit(const wchar_t* text) {
     String caption = ErrorCaption();
-    MessageBoxW(nullptr, text, caption.WStr(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    HWND owner = GetActiveWindow();
+    EnumThreadWindows(GetCurrentThreadId(), DisableWindow, 0);
+    MessageBoxW(owner, text, caption.WStr(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
     ExitInstaller(1);
 }
 

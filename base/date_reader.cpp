@@ -220,22 +220,72 @@ void CivilFromDays(long long z, DateTime* d) {
 
 long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// "+0100" after the time: the value is moved back by it.
-void ApplyZoneOffset(const char*& p, DateTime* d) {
-    const char* q = p;
-    SkipBlanks(q);
-    if (*q != '+' && *q != '-') return;
-    int sign = *q == '+' ? 1 : -1;
-    ++q;
-    int hhmm;
-    if (!ReadNumber(q, &hhmm)) return;
-    long long minutes = d->hour * 60LL + d->minute - sign * ((hhmm / 100) * 60LL + hhmm % 100);
+// Moves the value back by an offset of minutes (east of UTC positive).
+void MoveBy(DateTime* d, long long offsetMinutes) {
+    long long minutes = d->hour * 60LL + d->minute - offsetMinutes;
     long long days = DaysFromCivil(d->year, d->month, d->day) + FloorDiv(minutes, 1440);
     minutes -= FloorDiv(minutes, 1440) * 1440;
     CivilFromDays(days, d);
     d->hour = int(minutes / 60);
     d->minute = int(minutes % 60);
+}
+
+bool IsWord(const char* p, const char* word) {
+    int n = NameLength(word);
+    return SameLetters(p, word, n) && !IsLetter(p[n]);
+}
+
+// The zone after the time: "Z", "UTC" or "GMT", a signed offset ("+hh",
+// "+hhmm" or "+hh:mm"), or a name and an offset ("GMT+1"). Returns 1 when
+// there is one (minutes east in *offset), 0 when there is none, -1 when an
+// offset cannot be read: a value read with a wrong offset would be hours
+// off, so it is no date at all.
+int ReadZone(const char*& p, long long* offset) {
+    const char* q = p;
+    SkipBlanks(q);
+    bool named = false;
+    if ((*q == 'Z' || *q == 'z') && !IsLetter(q[1])) {
+        ++q;
+        named = true;
+    } else if (IsWord(q, "UTC") || IsWord(q, "GMT")) {
+        q += 3;
+        named = true;
+    }
+    *offset = 0;
+    if (*q != '+' && *q != '-') {
+        if (named) p = q;
+        return named ? 1 : 0;
+    }
+    const int sign = *q == '+' ? 1 : -1;
+    ++q;
+    if (!IsDigit(*q)) {  // "- comment": text after the time, not an offset
+        if (named) p = q - 1;
+        return named ? 1 : 0;
+    }
+    const char* digits = q;
+    int value;
+    ReadNumber(q, &value);
+    int hours, minutes = 0;
+    switch (q - digits) {
+    case 1:
+    case 2:
+        hours = value;
+        if (*q == ':') {
+            const char* m = ++q;
+            if (!ReadNumber(q, &minutes) || q - m != 2) return -1;
+        }
+        break;
+    case 4:
+        hours = value / 100;
+        minutes = value % 100;
+        break;
+    default:
+        return -1;
+    }
+    if (hours > 14 || minutes > 59) return -1;  // no zone is further from UTC
+    *offset = sign * (hours * 60LL + minutes);
     p = q;
+    return 1;
 }
 
 int WeekdayOf(const DateTime& d) {
@@ -247,7 +297,8 @@ int WeekdayOf(const DateTime& d) {
 
 }  // namespace
 
-bool ParseDateTime(const char* text, int currentYear, DateTime* out) {
+bool ParseDateTime(const char* text, int currentYear, DateTime* out, bool* hasZone) {
+    if (hasZone) *hasZone = false;
     if (!text) return false;
     const char* p = text;
     SkipBlanks(p);
@@ -265,11 +316,17 @@ bool ParseDateTime(const char* text, int currentYear, DateTime* out) {
     }
     if (d.year <= 100) d.year = NearestCentury(d.year, currentYear);
     if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysInMonth(d.month, d.year)) return false;
+    bool zoned = false;
     if (ReadTime(p, &d)) {
         if (d.hour > 23 || d.minute > 59 || d.second > 59) return false;
-        ApplyZoneOffset(p, &d);
+        long long offset;
+        int zone = ReadZone(p, &offset);
+        if (zone < 0) return false;
+        zoned = zone > 0;
+        if (zoned) MoveBy(&d, offset);
     }
     d.weekday = WeekdayOf(d);
     *out = d;
+    if (hasZone) *hasZone = zoned;
     return true;
 }

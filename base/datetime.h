@@ -74,6 +74,11 @@ bool DateTimeToSystemTime(const DateTime& value, _SYSTEMTIME* st);  // false whe
 // A FILETIME (UTC) as a file record, as stored or in local time, and back.
 FileDateTime FileDateTimeFromFileTime(const _FILETIME& ft, bool toLocal);
 bool FileDateTimeToFileTime(const FileDateTime& value, bool fromLocal, _FILETIME* ft);
+// Between local time and UTC by the zone's rules on that date (its daylight
+// saving time, not today's); false where the system cannot convert (before
+// 1601, no time).
+bool LocalTimeToUtc(const DateTime& local, DateTime* utc);
+bool UtcToLocalTime(const FileDateTime& utc, FileDateTime* local);
 #endif
 DateTime NowLocal();
 DateTime NowUtc();

@@ -65,6 +65,33 @@ bool FileDateTimeToFileTime(const FileDateTime& v, bool fromLocal, FILETIME* ft)
     return LocalFileTimeToFileTime(&stamp, ft) != 0;
 }
 
+bool LocalTimeToUtc(const DateTime& local, DateTime* utc) {
+    SYSTEMTIME in, out;
+    if (!local.HasTime() || !DateTimeToSystemTime(local, &in)) return false;
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &in, &out)) return false;
+    *utc = DateTimeFromSystemTime(out);
+    return true;
+}
+
+bool UtcToLocalTime(const FileDateTime& utc, FileDateTime* local) {
+    if (!utc.HasDate() || !utc.HasTime() || utc.year < 1601) return false;
+    SYSTEMTIME in{}, out;
+    in.wYear = static_cast<WORD>(utc.year);
+    in.wMonth = static_cast<WORD>(utc.month);
+    in.wDay = static_cast<WORD>(utc.day);
+    in.wHour = static_cast<WORD>(utc.hour);
+    in.wMinute = static_cast<WORD>(utc.minute);
+    in.wSecond = static_cast<WORD>(utc.second);
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &in, &out)) return false;
+    local->year = out.wYear;
+    local->month = out.wMonth;
+    local->day = out.wDay;
+    local->hour = out.wHour;
+    local->minute = out.wMinute;
+    local->second = out.wSecond;
+    return true;
+}
+
 DateTime NowLocal() {
     SYSTEMTIME st;
     GetLocalTime(&st);

@@ -3,7 +3,8 @@
 // The system's special folders. Each is found by a fixed chain of lookups
 // (the shell's CSIDL function, the known-folder function, the "Shell Folders"
 // or CurrentVersion registry values, an environment variable, a default); the
-// first non-empty answer wins. Results carry no trailing '\\' except a drive
+// first answer that is an absolute folder wins, and an empty result means that
+// no lookup gave one. Results carry no trailing '\\' except a drive
 // root ("C:\\"). Both functions are looked up by name, so the chain works on
 // every Windows from the oldest on.
 
@@ -76,4 +77,7 @@ String FromEnvironment(const wchar_t* name);
 void TrimRegistryFolder(String* folder);
 // Cuts the last part (after the last '\\') and the '\\' before it.
 void RemoveLastPart(String* folder);
+// An absolute folder ("X:\\...", "\\\\server\\..."): what every lookup must give
+// to be taken; empty, relative and drive-only texts go on to the next one.
+bool IsUsableFolder(const String& folder);
 }  // namespace folders

@@ -76,9 +76,9 @@ using F = SpecialFolder;
 const Chain kChains[] = {
     {F::CommonAppData, 0, {Csidl(CSIDL_COMMON_APPDATA), CommonShell(L"Common AppData"), Of(F::CommonFiles), kEnd}},
     {F::AppData, 0, {Csidl(CSIDL_APPDATA), UserShell(L"AppData"), Of(F::CommonFiles), kEnd}},
-    {F::CommonFiles, kFolderView32, {Csidl(CSIDL_PROGRAM_FILES_COMMONX86), Known(kCommonFilesX86), Env(L"CommonProgramFiles(x86)"), kEnd}},
+    {F::CommonFiles, kFolderView32, {Csidl(CSIDL_PROGRAM_FILES_COMMONX86), Known(kCommonFilesX86), Env(L"CommonProgramFiles(x86)"), CurrentVer(L"CommonFilesDir (x86)"), kEnd}},
     {F::CommonFiles, kFolderViewNative, {Csidl(CSIDL_PROGRAM_FILES_COMMON), Known(kCommonFiles), CurrentVer(L"CommonFilesDir"), Of(F::ProgramFiles, L"Common Files"), kEnd}},
-    {F::ProgramFiles, kFolderView32, {Csidl(CSIDL_PROGRAM_FILESX86), Known(kProgramFilesX86), Env(L"ProgramFiles(x86)"), kEnd}},
+    {F::ProgramFiles, kFolderView32, {Csidl(CSIDL_PROGRAM_FILESX86), Known(kProgramFilesX86), Env(L"ProgramFiles(x86)"), CurrentVer(L"ProgramFilesDir (x86)"), kEnd}},
     {F::ProgramFiles, kFolderViewNative, {Csidl(CSIDL_PROGRAM_FILES), Known(kProgramFiles), CurrentVer(L"ProgramFilesDir"), Fixed(L"c:\\Program Files"), kEnd}},
     {F::CommonDesktop, 0, {Csidl(CSIDL_COMMON_DESKTOPDIRECTORY), CommonShell(L"Common Desktop"), Of(F::Desktop), kEnd}},
     {F::Desktop, 0, {Csidl(CSIDL_DESKTOPDIRECTORY), UserShell(L"Desktop"), InWindows(L"Desktop"), kEnd}},
@@ -144,8 +144,8 @@ int EffectiveView(int view) {
 // without its " (x86)".
 String Folder64(const GUID& known, const wchar_t* env, SpecialFolder folder) {
     String f = folders::FromKnownFolder(known);
-    if (f.WLen() == 0) f = folders::FromEnvironment(env);
-    if (f.WLen() == 0) {
+    if (!folders::IsUsableFolder(f)) f = folders::FromEnvironment(env);
+    if (!folders::IsUsableFolder(f)) {
         f = FolderPath(folder, kFolderView32);
         const int at = f.FindW(L" (x86)");
         if (at >= 0) f.EraseW(at, 6);
@@ -155,14 +155,13 @@ String Folder64(const GUID& known, const wchar_t* env, SpecialFolder folder) {
 
 String DevicePath() {
     String f = folders::FromCurrentVersion(L"DevicePath");
-    if (f.WLen() == 0) return Join(WindowsFolder(), L"INF");
     const int semicolon = f.FindW(L";");
     if (semicolon >= 0) f.SetLenW(semicolon);
     wchar_t root[MAX_PATH];
     const DWORD n = ExpandEnvironmentStringsW(L"%SystemRoot%", root, MAX_PATH);
     if (n > 0 && n <= MAX_PATH) f.ReplaceAllW(L"%SystemRoot%", root, kFindIgnoreCase);
     folders::TrimRegistryFolder(&f);
-    return f;
+    return folders::IsUsableFolder(f) ? f : Join(WindowsFolder(), L"INF");
 }
 
 String WebRoot() {
@@ -176,8 +175,20 @@ String WebRoot() {
         if (n > 0 && n <= 32000) f.AssignW(expanded);
         folders::TrimRegistryFolder(&f);
     }
-    if (f.WLen() == 0) f.AssignW(L"c:\\Inetpub\\wwwroot");
+    if (!folders::IsUsableFolder(f)) f.AssignW(L"c:\\Inetpub\\wwwroot");
     return f;
+}
+
+// The web root's parent: "D:\\wwwroot" gives the drive's root "D:\\", never
+// the drive-relative "D:"; a web root that is a root itself has no parent
+// to give, and the default folder stands in.
+String WebServer() {
+    String parent;
+    if (path::ParentW(WebRoot(), parent) && folders::IsUsableFolder(parent)) {
+        folders::TrimRegistryFolder(&parent);
+        return parent;
+    }
+    return String(L"c:\\Inetpub");
 }
 
 String CommonStartupParent(int parts) {
@@ -196,34 +207,30 @@ String Compute(SpecialFolder folder, int view) {
             break;
         case F::DevicePath: return DevicePath();
         case F::WebRoot: return WebRoot();
-        case F::WebServer: {
-            String f = WebRoot();
-            folders::RemoveLastPart(&f);
-            return f;
-        }
+        case F::WebServer: return WebServer();
         case F::CommonStartMenu: {
             String f = folders::FromCsidl(CSIDL_COMMON_STARTMENU);
-            if (f.WLen() == 0) f = folders::FromShellFolders(true, L"Common Start Menu");
-            if (f.WLen() == 0) f = CommonStartupParent(2);
-            if (f.WLen() == 0) f = FolderPath(F::StartMenu);
+            if (!folders::IsUsableFolder(f)) f = folders::FromShellFolders(true, L"Common Start Menu");
+            if (!folders::IsUsableFolder(f)) f = CommonStartupParent(2);
+            if (!folders::IsUsableFolder(f)) f = FolderPath(F::StartMenu);
             return f;
         }
         case F::CommonPrograms: {
             String f = folders::FromCsidl(CSIDL_COMMON_PROGRAMS);
-            if (f.WLen() == 0) f = folders::FromShellFolders(true, L"Common Programs");
-            if (f.WLen() == 0) f = CommonStartupParent(1);
-            if (f.WLen() == 0) f = FolderPath(F::Programs);
+            if (!folders::IsUsableFolder(f)) f = folders::FromShellFolders(true, L"Common Programs");
+            if (!folders::IsUsableFolder(f)) f = CommonStartupParent(1);
+            if (!folders::IsUsableFolder(f)) f = FolderPath(F::Programs);
             return f;
         }
         case F::System: {
             String f = FromBuffer(GetSystemDirectoryW);
-            if (f.WLen() == 0)
+            if (!folders::IsUsableFolder(f))
                 f = Join(WindowsFolder(), GetSystemVersion().IsNT() ? L"System32" : L"System");
             return f;
         }
         case F::Profile: {
             String f = folders::FromCsidl(CSIDL_PROFILE);
-            if (f.WLen() == 0) {
+            if (!folders::IsUsableFolder(f)) {
                 wchar_t user[257];
                 DWORD n = 257;
                 if (!GetUserNameW(user, &n)) user[0] = 0;
@@ -236,8 +243,8 @@ String Compute(SpecialFolder folder, int view) {
             const DWORD n = GetTempPathW(260, buffer);
             String f;
             if (n > 0 && n < 260) f.AssignW(buffer, static_cast<int>(n));
-            if (f.WLen() == 0) f.AssignW(L"c:\\temp");
             folders::TrimRegistryFolder(&f);
+            if (!folders::IsUsableFolder(f)) f.AssignW(L"c:\\temp");
             return f;
         }
         case F::Windows: return WindowsFolder();
@@ -306,6 +313,16 @@ void TrimRegistryFolder(String* folder) {
         folder->SetLenW(n - 1);
 }
 
+// "X:\\..." or "\\\\server\\share...": a folder that means the same from any
+// current folder and drive. Empty, relative and drive-only ("D:") texts are
+// not folders to install into.
+bool IsUsableFolder(const String& folder) {
+    const wchar16* p = folder.WStr();
+    if (folder.WLen() >= 3 && p[1] == L':' && p[2] == L'\\')
+        return (p[0] >= L'a' && p[0] <= L'z') || (p[0] >= L'A' && p[0] <= L'Z');
+    return folder.WLen() >= 3 && p[0] == L'\\' && p[1] == L'\\' && p[2] != L'\\';
+}
+
 void RemoveLastPart(String* folder) {
     const int slash = folder->FindLastCharW(L'\\');
     folder->SetLenW(slash >= 0 ? slash : 0);
@@ -316,17 +333,19 @@ void RemoveLastPart(String* folder) {
 String FolderPath(SpecialFolder folder, int view) {
     view = EffectiveView(view);
     String f = Compute(folder, view);
-    if (f.WLen() > 0) return f;
+    if (folders::IsUsableFolder(f)) return f;
+    // A lookup that gives no usable folder (a registry value "Desktop" or
+    // "D:") is passed over like one that gives nothing.
     for (const Chain& chain : kChains) {
         if (chain.folder != folder || (chain.view && chain.view != view)) continue;
         for (const Lookup& step : chain.steps) {
             if (step.step == Step::End) break;
             f = RunStep(step);
-            if (f.WLen() > 0) return f;
+            if (folders::IsUsableFolder(f)) return f;
         }
         break;
     }
-    return f;
+    return String();
 }
 
 String FolderPathA(SpecialFolder folder, int view) {

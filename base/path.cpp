@@ -39,6 +39,51 @@ int FolderLimit(const String& s) {
     return s.WLen();
 }
 
+bool IsHighSurrogate(unsigned u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+void AppendUtf8(String& out, unsigned cp) {
+    char b[4];
+    int n;
+    if (cp < 0x80) {
+        b[0] = (char)cp;
+        n = 1;
+    } else if (cp < 0x800) {
+        b[0] = (char)(0xC0 | (cp >> 6));
+        b[1] = (char)(0x80 | (cp & 0x3F));
+        n = 2;
+    } else if (cp < 0x10000) {
+        b[0] = (char)(0xE0 | (cp >> 12));
+        b[1] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        b[2] = (char)(0x80 | (cp & 0x3F));
+        n = 3;
+    } else {
+        b[0] = (char)(0xF0 | (cp >> 18));
+        b[1] = (char)(0x80 | ((cp >> 12) & 0x3F));
+        b[2] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        b[3] = (char)(0x80 | (cp & 0x3F));
+        n = 4;
+    }
+    out.Append(b, n);
+}
+
+// The sequence at p (n bytes left): its code point and length, or 0 for a
+// byte that starts no sequence of the shortest form.
+int ReadUtf8(const unsigned char* p, int n, unsigned* cp) {
+    static const unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    int len = p[0] < 0x80 ? 1 : p[0] >= 0xC2 && p[0] < 0xE0 ? 2 : p[0] >= 0xE0 && p[0] < 0xF0 ? 3
+              : p[0] >= 0xF0 && p[0] < 0xF5 ? 4 : 0;
+    if (len == 0 || len > n) return 0;
+    unsigned v = len == 1 ? p[0] : p[0] & (0x7F >> len);
+    for (int i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    if (v < kMin[len] || v > 0x10FFFF) return 0;
+    *cp = v;
+    return len;
+}
+
 // The narrow form of an operation works on the wide path and converts back,
 // in the '|' UTF-8 form when any input had it.
 struct Narrow {
@@ -55,7 +100,7 @@ struct Narrow {
             return out;
         }
         if (utf8) {
-            wide.ToNarrow(out, platform::kCpUtf8, nullptr);
+            out = Utf8Form(wide);
             out.Prepend("|", 1);
         } else {
             wide.ToNarrow(out, -1, "?");
@@ -91,7 +136,7 @@ String WideToNarrow(const String& wide, int codePage) {
             return out;
         }
     }
-    wide.ToNarrow(out, platform::kCpUtf8, nullptr);
+    out = Utf8Form(wide);
     out.Prepend("|", 1);
     return out;
 }
@@ -99,9 +144,46 @@ String WideToNarrow(const String& wide, int codePage) {
 String NarrowToWide(const String& narrow, int codePage) {
     String out;
     if (narrow.At(0) == '|') {
-        narrow.Substr(1).ToWide(out, platform::kCpUtf8);
+        out = FromUtf8Form(narrow.Substr(1));
     } else {
         narrow.ToWide(out, codePage);
+    }
+    return out;
+}
+
+String Utf8Form(const String& wide) {
+    String out;
+    const int n = wide.WLen();
+    for (int i = 0; i < n; i++) {
+        unsigned u = wide.AtW(i);
+        if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(wide.AtW(i + 1))) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (wide.AtW(i + 1) - 0xDC00);
+            i++;
+        }
+        AppendUtf8(out, u);  // a lone surrogate as its own three bytes
+    }
+    return out;
+}
+
+String FromUtf8Form(const String& bytes) {
+    String out;
+    const unsigned char* p = (const unsigned char*)bytes.CStr();
+    const int n = bytes.Len();
+    for (int i = 0; i < n;) {
+        unsigned cp = 0;
+        int len = ReadUtf8(p + i, n - i, &cp);
+        if (len == 0) {
+            out.AppendCharW(0xFFFD);
+            i++;
+            continue;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            out.AppendCharW((wchar16)(0xD800 + ((cp - 0x10000) >> 10)));
+            out.AppendCharW((wchar16)(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.AppendCharW((wchar16)cp);
+        }
     }
     return out;
 }

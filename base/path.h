@@ -21,6 +21,12 @@ String WideToNarrow(const String& wide, int codePage = -1);
 // Narrow to wide path: a leading '|' means UTF-8, otherwise the code page.
 String NarrowToWide(const String& narrow, int codePage = -1);
 
+// The bytes after the '|': UTF-8, where a lone surrogate (which a file name
+// may hold) is written as its own three bytes, so that every UTF-16 name
+// comes back whole instead of as U+FFFD, which names another file.
+String Utf8Form(const String& wide);
+String FromUtf8Form(const String& bytes);
+
 // folder + name: either empty gives the other; a name starting with '\'
 // loses the folder's trailing '\'; otherwise '\' is added unless the folder
 // ends with '\' or ':'.

@@ -100,8 +100,7 @@ String ExpandEnvironment(const String& p) {
     if (!utf8) {
         return WideToNarrow(wide);
     }
-    String out;
-    wide.ToNarrow(out, platform::kCpUtf8, nullptr);
+    String out = Utf8Form(wide);
     out.Prepend("|", 1);
     return out;
 }

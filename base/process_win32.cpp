@@ -1,5 +1,7 @@
 #include "base/process.h"
 
+#include "base/path.h"
+
 #include "base/crash_guard.h"
 
 #include <shellapi.h>
@@ -19,13 +21,7 @@ String Widen(const char* text) {
 }
 
 // Narrow paths in the '|' form carry UTF-8.
-String WidenPath(const char* text) {
-    String wide;
-    if (!text) return wide;
-    if (text[0] == '|') String(text + 1).ToWide(wide, 65001);
-    else String(text).ToWide(wide, 0);
-    return wide;
-}
+String WidenPath(const char* text) { return text ? path::NarrowToWide(String(text)) : String(); }
 
 DWORD CreationFlags(unsigned options) {
     const bool console = options & kRunNewConsole;

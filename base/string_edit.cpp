@@ -519,30 +519,74 @@ int String::DecodeHex(const char* removeSet) {
     return n;
 }
 
+namespace {
+
+// Compares two decimal magnitudes given as digits, most significant first.
+int CompareMagnitudes(const wchar16* a, int an, const char* b, int bn) {
+    while (an > 1 && a[0] == '0') a++, an--;
+    while (bn > 1 && b[0] == '0') b++, bn--;
+    if (an != bn) return an < bn ? -1 : 1;
+    for (int i = 0; i < an; i++)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+} // namespace
+
+// Digit by digit, so that a number of any length (twenty nines, a serial
+// number) is exact and keeps its zero-padded width.
 void String::IncrementTrailingNumberW(int64_t delta, bool signAllowed) {
-    int count = WLen();
-    const wchar16* u = WStr();
+    const int count = WLen();
     int begin = count;
-    while (begin > 0 && u[begin - 1] >= '0' && u[begin - 1] <= '9') begin--;
+    while (begin > 0 && WStr()[begin - 1] >= '0' && WStr()[begin - 1] <= '9') begin--;
     if (begin == count) {
         AppendIntW(delta);
         return;
     }
-    int digits = count - begin;
-    bool negative = signAllowed && begin > 0 && u[begin - 1] == '-';
-    int64_t value = 0;
-    for (int i = begin; i < count; i++) value = value * 10 + (u[i] - '0');
-    if (negative) value = -value, begin--;
-    value += delta;
-    SetLenW(begin);
-    char buf[32];
-    uint64_t mag = value < 0 ? (uint64_t)0 - (uint64_t)value : (uint64_t)value;
-    int n = 0;
-    do {
-        buf[n++] = (char)('0' + mag % 10);
-        mag /= 10;
-    } while (mag);
-    while (n < digits && n < 30) buf[n++] = '0';
-    if (value < 0) AppendCharW('-');
-    while (n) AppendCharW((wchar16)buf[--n]);
+    const int digits = count - begin;
+    const bool negative = signAllowed && begin > 0 && WStr()[begin - 1] == '-';
+    const bool deltaNegative = delta < 0;
+    char d[24];  // |delta|, most significant digit first
+    int dn = 0;
+    {
+        char rev[24];
+        uint64_t mag = deltaNegative ? (uint64_t)0 - (uint64_t)delta : (uint64_t)delta;
+        do {
+            rev[dn++] = (char)('0' + mag % 10);
+            mag /= 10;
+        } while (mag);
+        for (int i = 0; i < dn; i++) d[i] = rev[dn - 1 - i];
+    }
+    String number;
+    number.AssignW(WStr() + begin, digits);
+    const wchar16* a = number.WStr();
+    // Same signs add; otherwise the smaller magnitude comes off the larger,
+    // whose sign the result takes.
+    const bool add = negative == deltaNegative;
+    const bool swap = !add && CompareMagnitudes(a, digits, d, dn) < 0;
+    const bool resultNegative = swap ? deltaNegative : negative;
+    const int width = (digits > dn ? digits : dn) + 1;
+    String out;  // least significant digit first
+    out.SetLen(width);
+    int borrowOrCarry = 0;
+    for (int i = 0; i < width; i++) {
+        int x = i < digits ? a[digits - 1 - i] - '0' : 0;
+        int y = i < dn ? d[dn - 1 - i] - '0' : 0;
+        if (swap) {
+            int t = x;
+            x = y;
+            y = t;
+        }
+        int v = add ? x + y + borrowOrCarry : x - y - borrowOrCarry;
+        borrowOrCarry = add ? v / 10 : (v < 0 ? 1 : 0);
+        if (v < 0) v += 10;
+        out.SetAt(i, (char)('0' + v % 10));
+    }
+    int n = width;
+    while (n > 1 && out.At(n - 1) == '0') n--;
+    const bool zero = n == 1 && out.At(0) == '0';
+    while (n < digits) out.SetAt(n++, '0');
+    SetLenW(negative ? begin - 1 : begin);
+    if (resultNegative && !zero) AppendCharW('-');
+    while (n) AppendCharW((wchar16)out.At(--n));
 }

@@ -17,6 +17,9 @@ public:
     virtual bool Matches(const String& path) = 0;
     // False once a single-pass source has been consumed, even in part.
     virtual bool CanWrite() const = 0;
+    // Whether the content can be read only once, its checksum known only
+    // at its end.
+    virtual bool SinglePass() const { return false; }
     int CorruptCode() const { return corrupt_; }
 
 protected:
@@ -43,6 +46,7 @@ public:
     // Compared by length and checksum: the content is not there to read again.
     bool Matches(const String& path) override;
     bool CanWrite() const override { return !used_; }
+    bool SinglePass() const override { return true; }
 
 private:
     pkg::DataArea& data_;

@@ -68,8 +68,13 @@ bool ScheduleReplacement(const String& path, ContentSource& content, const FileD
             path.CStr(), ErrorTextA(error).CStr());
         return false;
     }
-    ResetStagedFile(tempW);
     if (IsCompleteStamp(stamp)) StampStaged(tempW, stamp);
+    return ScheduleStagedReplacement(path, tempW, message);
+}
+
+bool ScheduleStagedReplacement(const String& path, const String& tempW, String& message) {
+    String pathW = path::NarrowToWide(path);
+    ResetStagedFile(tempW);
     String shortW = path::ShortNameW(tempW);
     String tempNarrow = path::WideToNarrow(shortW);
     if (!file::MoveW(shortW, pathW, kMoveAtRestart)) {

@@ -16,6 +16,11 @@ bool ScheduleReplacement(const String& path, const char* content, int length, co
                          String& message);
 bool ScheduleReplacement(const String& path, ContentSource& content, const FileDateTime& stamp, String& message);
 
+// Schedules the move of an already complete staged file (wide path) over
+// path at the next restart; message as above. The staged file is deleted
+// when the move cannot be scheduled.
+bool ScheduleStagedReplacement(const String& path, const String& tempW, String& message);
+
 // Clears a staged file's read-only, hidden and system attributes, so that the
 // system can move it at boot. Its access list stays the one its folder
 // gives it.

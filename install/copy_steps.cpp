@@ -98,7 +98,10 @@ void CopyReadmesAndLicences() {
 void CreateRestartMarker() {
     if (!HasProductFlag(pkg::kFlagRestartMarker)) return;
     String path = path::Join(InstallDirA(), "reboot.dat");
-    if (WriteWholeFile(path, String())) file::ChangeAttributes(path, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN);
+    if (!WriteWholeFile(path, String())) return;
+    file::ChangeAttributes(path, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN);
+    // Left behind, it would keep the installation folder from going.
+    RecordInstalledPath(path, RemovalKind::kFile);
 }
 
 void RefreshDesktop() {

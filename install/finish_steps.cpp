@@ -55,25 +55,25 @@ void LaunchRunAfterProgram() {
     ReportLaunchFailure("Failed to launch command: ", program);
 }
 
-String ExpandedAgainstInstallDir(const String& setting) {
-    String text = setting, full;
-    ExpandSessionVariables(text);
-    return path::Complete(text, InstallDirA(), full) ? full : text;
+// In UTF-16 to the end: a folder the ANSI code page cannot hold still reaches
+// the program.
+String ExpandedAgainstInstallDirW(const String& setting) {
+    String text = ExpandSessionVariablesW(setting), full;
+    return path::CompleteW(text, InstallDirW(), full) ? full : text;
 }
 
 // The summary page's ticked actions, in their fixed order.
 void RunSummaryActions() {
     SummaryChoices choices = SummaryPageChoices();
-    if (choices.openFinishProgram) ShellOpen(ExpandedAgainstInstallDir(Settings().finishProgram).CStr());
+    if (choices.openFinishProgram) ShellOpen(ExpandedAgainstInstallDirW(Settings().finishProgram).WStr());
     if (choices.runFinishCommand) {
-        String command = Settings().finishCommand;
-        ExpandSessionVariables(command);
-        if (RunProgram(command.CStr(), 0, InstallDirA().CStr()) == kRunFailed) {
-            ReportLaunchFailure("Failed to launch app: ", command);
+        String command = ExpandSessionVariablesW(Settings().finishCommand);
+        if (RunProgram(command.WStr(), 0, InstallDirW().WStr()) == kRunFailed) {
+            ReportLaunchFailure("Failed to launch app: ", path::WideToNarrow(command));
         }
     }
     if (choices.viewLog) ViewInstallLog();
-    if (choices.openFinishDocument) ShellOpen(ExpandedAgainstInstallDir(Settings().finishDocument).CStr());
+    if (choices.openFinishDocument) ShellOpen(ExpandedAgainstInstallDirW(Settings().finishDocument).WStr());
 }
 
 }  // namespace

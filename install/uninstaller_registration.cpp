@@ -18,7 +18,9 @@
 #include "install/uninstaller_icon.h"
 #include "package/product_flags.h"
 #include "package/session.h"
+#include "package/session_folder_variables.h"
 #include "records/install_log.h"
+#include "system/fonts.h"
 
 namespace {
 
@@ -105,11 +107,7 @@ String WriteProductIcon() {
     return pathW;
 }
 
-void ExpandVariablesW(String& wide) {
-    String narrow = path::WideToNarrow(wide, path::kNoCodePage);
-    ExpandSessionVariables(narrow);
-    wide = path::NarrowToWide(narrow);
-}
+void ExpandVariablesW(String& wide) { SessionFolderVariables().ExpandW(wide); }
 
 UninstallKeyInputs KeyInputs(const String& productIconW) {
     const InstallSession& s = Session();
@@ -123,7 +121,7 @@ UninstallKeyInputs KeyInputs(const String& productIconW) {
     in.productIconPathW = productIconW;
     in.startMenuFolderW = s.startMenuFolderW;
     in.sharedDirA = s.SharedDirA;
-    in.fontsA = CurrentInstallRun().productFonts;
+    in.fontsA = MergedProductFonts(CurrentInstallRun().productFonts, s.previousProductFontsA);
     in.sharedFilesA = CurrentInstallRun().sharedFilesText;  // built by the shared counts
     in.displayTitleW = settings.displayTitle.IsEmpty() ? settings.defaultTitle : settings.displayTitle;
     in.installDirW = s.InstallDirW;

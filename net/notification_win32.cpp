@@ -68,7 +68,7 @@ const String& InstallNotificationAddress() {
     const pkg::PackageSettings& settings = Settings();
     return s.upgrade ? settings.notifyUpgrade
            : s.downgrade ? settings.notifyDowngrade
-           : s.sameVersion ? settings.notifyReinstall
+           : s.previousDirExists ? settings.notifyReinstall
                            : settings.notifyInstall;
 }
 

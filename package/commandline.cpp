@@ -1,5 +1,6 @@
 #include "package/commandline.h"
 
+#include "base/path.h"
 #include "package/session.h"
 
 const wchar16 kUsageProductNameRequired[] = WSTR("Product name required");
@@ -73,18 +74,7 @@ String ToAnsi(const String& wide) {
 
 // The narrow form of a directory: plain when every character is ASCII,
 // otherwise "|" followed by UTF-8.
-String NarrowPathForm(const String& wide) {
-    String narrow;
-    if (wide.IsAsciiW()) {
-        narrow = wide;
-        narrow.NarrowLowBytes();
-        return narrow;
-    }
-    String utf8;
-    wide.ToNarrow(utf8, platform::kCpUtf8, nullptr);
-    narrow.Concat("|", utf8);
-    return narrow;
-}
+String NarrowPathForm(const String& wide) { return path::WideToNarrow(wide, path::kNoCodePage); }
 
 void RemoveTrailingQuote(String& wide) { wide.RemoveTrailingCharW('"'); }
 

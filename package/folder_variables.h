@@ -13,27 +13,28 @@ public:
     static constexpr int kCount = 43;
     static const char* const kNames[kCount];  // "%AppDataAllDir%" ... "%WinDir%"
 
-    // Session values, wide (W) and narrow (A; paths in the narrow path form).
-    String installDirW, installDirA;
-    String productNameW, productNameA;
-    String versionW, versionA;
-    String oldVersionW, oldVersionA;
-    String sharedDirW, sharedDirA;
-    String uninstallDirW, uninstallDirA;
-    String startMenuFolderW, startMenuFolderA;  // the start-menu folder setting
-    bool startMenuAllUsers = false;             // shortcut mode 1
-    bool product64 = false;                     // the package's bitness is 64
-    String installerPathW;                      // empty: this program's own file
+    // Session values. Both forms expand from these: narrow text goes through
+    // UTF-16, so that a folder the ANSI code page cannot hold stays whole.
+    String installDirW;
+    String productNameW;
+    String versionW;
+    String oldVersionW;
+    String sharedDirW;
+    String uninstallDirW;
+    String startMenuFolderW;        // the start-menu folder setting
+    bool startMenuAllUsers = false;  // shortcut mode 1
+    bool product64 = false;          // the package's bitness is 64
+    String installerPathW;           // empty: this program's own file
 
-    void Expand(String& text) const;   // narrow text
+    // Narrow text is ANSI or a narrow path ('|' + UTF-8); the result is ANSI
+    // when the code page holds it, else the '|' form of the whole text.
+    void Expand(String& text) const;
     void ExpandW(String& text) const;  // UTF-16 text
 
     // The current value of variable `index` (0-based, table order).
     String ValueW(int index) const;
-    String ValueA(int index) const;
 };
 
 // The environment step alone: %NAME% of the process environment, into at
 // most 31,999 characters; text that would not fit is left as it is.
 bool ExpandEnvironmentW(String& text);
-bool ExpandEnvironmentA(String& text);  // narrow path form in and out

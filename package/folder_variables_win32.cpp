@@ -80,19 +80,6 @@ String VersionPart(const String& version, int part) {
     return version.SubstrW(first + 1, second < 0 ? String::kToEnd : second - first - 1);
 }
 
-// Narrow twins of the session's narrow values: the narrow text works in
-// bytes, so the same rules run on the narrow form.
-String VersionPartA(const String& version, int part) {
-    String out;
-    const int first = version.FindChar('.');
-    if (part == 0) return first < 0 ? version : version.Substr(0, first);
-    if (first < 0) return out;
-    const int second = version.FindChar('.', first + 1);
-    return version.Substr(first + 1, second < 0 ? String::kToEnd : second - first - 1);
-}
-
-String Narrow(const String& wide) { return path::WideToNarrow(wide, path::kNoCodePage); }
-
 }  // namespace
 
 String FolderVariables::ValueW(int index) const {
@@ -128,32 +115,6 @@ String FolderVariables::ValueW(int index) const {
     return String();
 }
 
-String FolderVariables::ValueA(int index) const {
-    switch (index) {
-        case 16: return installDirA;
-        case 23: return oldVersionA;
-        case 24: return oldVersionA.IsEmpty() ? String() : VersionPartA(oldVersionA, 0);
-        case 25: return VersionPartA(oldVersionA, 1);
-        case 26: return productNameA;
-        case 30: return sharedDirA;
-        case 34:
-            return path::Join(Narrow(FolderPath(startMenuAllUsers ? F::CommonPrograms : F::Programs)),
-                              startMenuFolderA);
-        case 40: return uninstallDirA;
-        case 41: return versionA;
-        case 17: {  // the drive of the narrow directory
-            String drive;
-            const char* p = installDirA.CStr();
-            if (installDirA.Len() >= 2 && IsLetter(p[0]) && p[1] == ':') {
-                drive.AppendChar(static_cast<char>(p[0] & ~0x20));
-                drive.AppendChar(':');
-            }
-            return drive;
-        }
-    }
-    return Narrow(ValueW(index));
-}
-
 void FolderVariables::ExpandW(String& text) const {
     for (int i = 0; i < kCount; ++i) {
         String name;
@@ -167,13 +128,12 @@ void FolderVariables::ExpandW(String& text) const {
     ExpandEnvironmentW(text);
 }
 
+// Through UTF-16: a folder's narrow form ("|" + UTF-8) pasted into ANSI text
+// would leave the '|' inside the text and mix two encodings in one path.
 void FolderVariables::Expand(String& text) const {
-    for (int i = 0; i < kCount; ++i) {
-        if (text.Find(kNames[i], 0, kFindIgnoreCase) < 0) continue;
-        String value = ValueA(i);
-        text.ReplaceAll(kNames[i], value.CStr(), kFindIgnoreCase);
-    }
-    ExpandEnvironmentA(text);
+    String wide = path::NarrowToWide(text);
+    ExpandW(wide);
+    text = path::WideToNarrow(wide);
 }
 
 bool ExpandEnvironmentW(String& text) {
@@ -185,17 +145,5 @@ bool ExpandEnvironmentW(String& text) {
     if (n == 0 || n > static_cast<DWORD>(kEnvironmentChars)) return false;
     out.SetLenW(static_cast<int>(n) - 1);
     text = static_cast<String&&>(out);
-    return true;
-}
-
-bool ExpandEnvironmentA(String& text) {
-    if (text.FindChar('%') < 0) return true;
-    // A '|' text stays in the UTF-8 form; ANSI text stays ANSI, so that no
-    // '|' appears in text that was never a path (batch lines, registry data).
-    const bool utf8 = text.At(0) == '|';
-    String wide = path::NarrowToWide(text);
-    if (!ExpandEnvironmentW(wide)) return false;
-    if (utf8) text = Narrow(wide);
-    else wide.ToNarrow(text, 0, "?");
     return true;
 }

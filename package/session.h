@@ -47,6 +47,8 @@ struct InstallSession {
     String previousDirW;               // the earlier installation's "InstallLocation"
     bool previousDirExists = false;    // the earlier installation's directory still exists
     String previousSharedFilesA;       // its "SharedFiles"
+    String previousProductFontsA;      // its "ProductFonts"
+    String previousUninstallDataW;     // its Uninstall.DAT, by its "UninstallSubdir"; empty: no key
     bool useExistingDir = false;       // InstallDir is the earlier installation's: no page, no checks
     String previousStartMenuW;         // its "ProductStartMenu"
     String OldVersionW, OldVersionA;   // its "DisplayVersion"

@@ -74,8 +74,11 @@ String LanguageStringAnsi(int number);   // ANSI code page, "?" for the rest
 // "<product>", "<description>" and "<os>" replaced (wide text).
 void ReplacePlaceholdersW(String& wide);
 
-// Folder variables with the session's values, then the environment.
+// Folder variables with the session's values, then the environment. The
+// narrow form gives a narrow path (ANSI, or '|' + UTF-8 for the whole text);
+// the W form takes a package text (ANSI or '|' + UTF-8) and gives UTF-16.
 void ExpandSessionVariables(String& narrow);
+String ExpandSessionVariablesW(const String& packageText);
 
 // Windows of the session.
 void* ModuleHandle();

@@ -82,6 +82,12 @@ void ReplacePlaceholdersW(String& wide) { Settings().strings.ReplacePlaceholders
 
 void ExpandSessionVariables(String& narrow) { SessionFolderVariables().Expand(narrow); }
 
+String ExpandSessionVariablesW(const String& packageText) {
+    String wide = path::NarrowToWide(packageText);
+    SessionFolderVariables().ExpandW(wide);
+    return wide;
+}
+
 void* ModuleHandle() { return Session().moduleHandle; }
 void* BackgroundWindow() { return Session().backgroundWindow; }
 void*& ProgressWindow() { return Session().progressWindow; }

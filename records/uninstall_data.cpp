@@ -2,7 +2,9 @@
 
 #include "base/file.h"
 #include "base/file_ops.h"
+#include "base/path.h"
 #include "records/removal_list.h"
+#include "records/uninstall_data_merge.h"
 #include "package/session.h"
 #include "records/install_log.h"
 
@@ -34,6 +36,14 @@ void FillStringsFromTable(UninstallDataContent& content) {
         entry.text = s.strings.Raw(entry.id, 0);
     }
     content.headerTextW = s.caption;
+}
+
+// Where the earlier installation's uninstall key says its file is (its
+// uninstall subfolder may not be this version's); this run's place when only
+// a directory value named that installation.
+String EarlierUninstallDataPath() {
+    const String& earlierW = Session().previousUninstallDataW;
+    return earlierW.IsEmpty() ? UninstallDataPath() : path::WideToNarrow(earlierW);
 }
 
 }  // namespace
@@ -68,7 +78,19 @@ UninstallDataContent UninstallDataToWrite() {
 }
 
 bool WriteUninstallData() {
-    String bytes = FormatUninstallData(UninstallDataToWrite());
+    UninstallDataContent content = UninstallDataToWrite();
+    // Only an earlier installation of this product hands its records on:
+    // another product's file in the folder is no list of ours.
+    const InstallSession& session = Session();
+    UninstallDataContent earlier;
+    String earlierPath = EarlierUninstallDataPath();
+    if (!session.uninstallMode && session.previousDirExists && LoadUninstallDataFile(earlierPath, earlier) == 0) {
+        MergeEarlierInstallation(content, earlier);
+        // Left in a folder this version no longer uses, it is the earlier one's to take away.
+        if (!path::NarrowToWide(earlierPath).EqualsIW(path::NarrowToWide(UninstallDataPath()).WStr()))
+            content.removals.Add(earlierPath);
+    }
+    String bytes = FormatUninstallData(content);
     // Written beside the old file and renamed over it: a full disk or a kill
     // halfway leaves the old list, which still removes the product, instead
     // of a truncated one that forgets what is left.
@@ -84,16 +106,20 @@ bool WriteUninstallData() {
     return false;
 }
 
-int ReadUninstallData(const String& path) {
+int LoadUninstallDataFile(const String& path, UninstallDataContent& content) {
     File file;
     int error = file.Open(path, kOpenExisting | kOpenNoWrite | kOpenShareRead);
     if (error != 0) return error;
     String bytes;
     if (!file.ReadAll(bytes)) return kFileReadFailed;
     file.Close();
+    ParseUninstallData(bytes, content);
+    return 0;
+}
 
+int ReadUninstallData(const String& path) {
     UninstallDataContent& records = UninstallDataRecords();
-    ParseUninstallData(bytes, records);
+    if (int error = LoadUninstallDataFile(path, records)) return error;
     pkg::PackageSettings& s = SessionSettings();
     int highest = 0;
     for (int i = 0; i < records.strings.Count(); ++i)

@@ -26,5 +26,10 @@ bool WriteUninstallData();
 // registry-entry text the session's. 0 or the file error code of the read.
 int ReadUninstallData(const String& path);
 
-// The content of a write, without touching the disk (tests).
+// Reads and parses the file at path (narrow path) into content, touching
+// nothing else. 0 or the file error code of the read.
+int LoadUninstallDataFile(const String& path, UninstallDataContent& content);
+
+// The content of a write, without touching the disk (tests). An installation
+// over an earlier one of this product adds that one's records when it writes.
 UninstallDataContent UninstallDataToWrite();

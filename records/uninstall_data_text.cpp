@@ -23,10 +23,16 @@ void AppendHeader(String& out, Section s) {
     out.Append("\r\n");
 }
 
+// A record of the line sections that holds a line break could not be read
+// back as written, and its tail would be read as a line of its own, perhaps
+// a header: such a record is left out.
+bool IsOneLine(const String& text) { return text.FindChar('\r') < 0 && text.FindChar('\n') < 0; }
+
 void AppendLines(String& out, Section s, const Vector<String>& lines) {
     if (lines.IsEmpty()) return;
     AppendHeader(out, s);
     for (int i = 0; i < lines.Count(); i++) {
+        if (!IsOneLine(lines[i])) continue;
         out.Append(lines[i]);
         out.Append("\r\n");
     }
@@ -71,6 +77,61 @@ int HeaderIndex(const String& trimmed) {
         if (trimmed.Equals(kHeaders[s])) return s;
     }
     return -1;
+}
+
+// Files from before texts were escaped wrote each text as it was, over as
+// many lines as it had, and a line of it that began with "~" or a header
+// ended it there and was read as structure. Since then the section opens
+// with this marker and each text is one line: "=" and the text with
+// backslash, CR and LF escaped, so nothing in it can start a line.
+const char kEscapedStringsMarker[] = "~escaped";
+const char kEscapedTextLead[] = "=";
+
+String EscapedStringLine(const String& wide) {
+    String utf8 = Utf8(wide), line;
+    line.Append(kEscapedTextLead);
+    for (int i = 0; i < utf8.Len(); i++) {
+        char c = utf8.At(i);
+        if (c == '\\') line.Append("\\\\");
+        else if (c == '\r') line.Append("\\r");
+        else if (c == '\n') line.Append("\\n");
+        else line.AppendChar(c);
+    }
+    return line;
+}
+
+// The text of an escaped line (without its break), decoded to UTF-16. A
+// backslash before anything else stands for itself.
+String UnescapedStringText(const String& line) {
+    String utf8;
+    for (int i = 1; i < line.Len(); i++) {
+        char c = line.At(i);
+        if (c == '\\' && i + 1 < line.Len()) {
+            char next = line.At(i + 1);
+            if (next == '\\' || next == 'r' || next == 'n') {
+                utf8.AppendChar(next == 'r' ? '\r' : next == 'n' ? '\n' : '\\');
+                i++;
+                continue;
+            }
+        }
+        utf8.AppendChar(c);
+    }
+    String wide;
+    utf8.ToWide(wide, 65001);
+    return wide;
+}
+
+// An escaped text is the one line after its id; anything else there (a
+// damaged file) gives an empty text and is read again as a line of its own.
+String ReadEscapedStringText(const String& bytes, int& pos) {
+    int lineStart = pos;
+    String raw;
+    if (!NextLine(bytes, pos, raw)) return String();
+    if (!raw.StartsWith(kEscapedTextLead)) {
+        pos = lineStart;
+        return String();
+    }
+    return UnescapedStringText(raw);
 }
 
 // A [Strings] text ends at a line beginning with "~" or with another header.
@@ -153,14 +214,18 @@ void AddDeletion(const String& line, UninstallDataContent& content) {
 String FormatUninstallData(const UninstallDataContent& c) {
     String out;
     for (int i = 0; i < c.removals.Count(); i++) {
+        if (!IsOneLine(c.removals[i])) continue;
         out.Append(c.removals[i]);
         out.Append("\r\n");
     }
     AppendHeader(out, kStrings);
+    out.AppendList(kEscapedStringsMarker, "\r\n", nullptr);
     for (int i = 0; i < c.strings.Count(); i++) {
-        out.AppendFormat("~%d\r\n%s\r\n", c.strings[i].id, Utf8(c.strings[i].text).CStr());
+        out.AppendFormat("~%d\r\n", c.strings[i].id);
+        out.AppendList(EscapedStringLine(c.strings[i].text).CStr(), "\r\n", nullptr);
     }
-    out.AppendFormat("~%d\r\n%s\r\n", pkg::kUninstallerCaptionNumber, Utf8(c.headerTextW).CStr());
+    out.AppendFormat("~%d\r\n", pkg::kUninstallerCaptionNumber);
+    out.AppendList(EscapedStringLine(c.headerTextW).CStr(), "\r\n", nullptr);
 
     if (!c.closingRules.IsEmpty()) {
         AppendHeader(out, kAutoClose);
@@ -173,6 +238,8 @@ String FormatUninstallData(const UninstallDataContent& c) {
         AppendHeader(out, kAssociations);
         for (int i = 0; i < c.associations.Count(); i++) {
             const AssociationRecord& a = c.associations[i];
+            if (!IsOneLine(a.extension) || !IsOneLine(a.progId) || !IsOneLine(a.verb) || !IsOneLine(a.icon))
+                continue;
             out.AppendFormat("%s~!~%s~!~%s~!~%s", a.extension.CStr(), a.progId.CStr(), a.verb.CStr(),
                              a.icon.CStr());
             if (a.createdKnown) out.AppendList("~!~+", a.created.CStr(), nullptr);
@@ -203,6 +270,7 @@ String FormatUninstallData(const UninstallDataContent& c) {
 void ParseUninstallData(const String& bytes, UninstallDataContent& c) {
     c = UninstallDataContent();
     int section = kRemovals;
+    bool escapedStrings = false;
     int pos = 0;
     String raw;
     while (NextLine(bytes, pos, raw)) {
@@ -219,9 +287,13 @@ void ParseUninstallData(const String& bytes, UninstallDataContent& c) {
         switch (section) {
         case kRemovals: c.removals.Add(line); break;
         case kStrings: {
+            if (line.Equals(kEscapedStringsMarker)) {
+                escapedStrings = true;
+                break;
+            }
             int id = StringId(line);
             if (!id) break;
-            String text = ReadStringText(bytes, pos);
+            String text = escapedStrings ? ReadEscapedStringText(bytes, pos) : ReadStringText(bytes, pos);
             if (id == pkg::kUninstallerCaptionNumber) {
                 c.headerTextW = text;
             } else {

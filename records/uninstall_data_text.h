@@ -2,7 +2,8 @@
 
 // The content of Uninstall.DAT and its text form. The file is 8-bit text
 // with CR LF line ends: the removal list from the first byte, then sections
-// introduced by two line breaks and a header. [Strings] is UTF-8; everything
+// introduced by two line breaks and a header. [Strings] is UTF-8, each text
+// escaped onto one line (files from before the escape still read); everything
 // else is the session's narrow text as recorded. This unit only turns the
 // content into bytes and back; where the file lives and who fills it is
 // uninstall_data.h's.

@@ -24,6 +24,21 @@ const wchar_t* FontsKey() { return GetSystemVersion().IsNT() ? kFontsKeyNT : kFo
 
 void SkipBlanks(String& text) { text.TrimLeft(" \r\n\t"); }
 
+// The next font of a "ProductFonts" text: its registered name (UTF-8) and its
+// file name, taken off rest.
+bool TakeFont(String& rest, String& font, String& fileName) {
+    SkipBlanks(rest);
+    if (!TakeQuotedText(rest, font)) return false;
+    SkipBlanks(rest);
+    return TakeQuotedText(rest, fileName);
+}
+
+void AppendQuoted(String& out, const String& text) {
+    String doubled(text);
+    doubled.ReplaceAll("\"", "\"\"");
+    out.AppendList("\"", doubled.CStr(), "\"", nullptr);
+}
+
 bool MayRemove(const String& fontW) {
     if (AutomaticMode() || !HasProductFlag(pkg::kFlagAskBeforeFontRemoval)) return true;
     String text;
@@ -58,11 +73,7 @@ void RemoveProductFontsStep(RegistryKey& uninstallKey) {
     fonts.Open(HKEY_LOCAL_MACHINE, FontsKey(), kRegOpenOnly, kRegAccessWritePath);
     bool changed = false;
     String font, fileName;
-    for (;;) {
-        SkipBlanks(rest);
-        if (!TakeQuotedText(rest, font)) break;
-        SkipBlanks(rest);
-        if (!TakeQuotedText(rest, fileName)) break;
+    while (TakeFont(rest, font, fileName)) {
         String fontW;
         font.ToWide(fontW, CP_UTF8);
         if (!MayRemove(fontW)) continue;
@@ -71,6 +82,27 @@ void RemoveProductFontsStep(RegistryKey& uninstallKey) {
     }
     uninstallKey.DeleteValue(L"ProductFonts");
     if (changed) BroadcastFontChange();
+}
+
+String MergedProductFonts(const String& runFonts, const String& earlierFonts) {
+    String merged(runFonts);
+    HashMap<String, bool> installed;
+    String rest(runFonts), font, fileName;
+    while (TakeFont(rest, font, fileName)) {
+        fileName.ToLowerAscii();
+        installed.Set(fileName, true);
+    }
+    rest = earlierFonts;
+    while (TakeFont(rest, font, fileName)) {
+        String key(fileName);
+        key.ToLowerAscii();
+        if (!installed.Set(key, true)) continue;
+        AppendQuoted(merged, font);
+        merged.AppendChar(' ');
+        AppendQuoted(merged, fileName);
+        merged.AppendChar(' ');
+    }
+    return merged;
 }
 
 void BroadcastFontChange() {

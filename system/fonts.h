@@ -14,6 +14,11 @@ void RegisterFont(const String& label, const String& name, const String& path);
 
 void RemoveProductFontsStep(RegistryKey& uninstallKey);
 
+// The "ProductFonts" text of an installation over an earlier one: this run's
+// fonts, then those of the earlier installation that this run did not install
+// again (by file name), whose removal would otherwise be forgotten.
+String MergedProductFonts(const String& runFonts, const String& earlierFonts);
+
 // Tells running programs that the font table changed (a program that hangs
 // does not hold the installation up).
 void BroadcastFontChange();

@@ -9,6 +9,7 @@
 #include "base/registry.h"
 #include "package/install_run.h"
 #include "package/product_flags.h"
+#include "package/session.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
 #include "system/component_code.h"
@@ -73,6 +74,33 @@ void ReleaseSharedFile(RegistryKey& counts, const String& entry) {
     if (file::ExistsW(pathW) && MayDelete(path)) DeleteUnusedFile(pathW);
 }
 
+// The entries of a "SharedFiles" text, markers kept.
+Vector<String> SharedEntries(const String& text) {
+    Vector<String> entries;
+    String rest = text, entry;
+    while (TakeQuotedText(rest, entry) && !entry.IsEmpty()) {
+        rest.RemoveLeadingChar(';');
+        entries.Add(entry);
+    }
+    return entries;
+}
+
+// Paths compare in upper-case UTF-16, markers aside.
+String SharedPathKey(const String& path) {
+    String key = path::NarrowToWide(path);
+    key.ToUpperW();
+    return key;
+}
+
+int FindSharedPath(const Vector<String>& entries, const String& path) {
+    String key = SharedPathKey(path);
+    for (int i = 0; i < entries.Count(); ++i) {
+        char marker;
+        if (SharedPathKey(SharedEntryPath(entries[i], &marker)).Equals(key)) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 String SharedEntryPath(const String& entry, char* marker) {
@@ -87,44 +115,51 @@ String SharedEntryPath(const String& entry, char* marker) {
 void IncrementSharedCounts() {
     if (!HasProductFlag(pkg::kFlagUninstaller)) return;
     RegistryKey counts;
+    InstallRun& run = CurrentInstallRun();
     if (!OpenSharedDlls(counts)) {
         FailureSummary().Append("Registry error: unable to increment shared file reference counts.\r\n\r\n");
+        run.sharedFilesText = Session().previousSharedFilesA;  // what the earlier one counted still is
         return;
     }
-    InstallRun& run = CurrentInstallRun();
-    String& text = run.sharedFilesText;
-    text.Clear();
+    // One installation holds one count per file, however often it is
+    // installed: what the earlier installation of this product counted is
+    // not counted again (one uninstallation takes one away), and stays listed
+    // when this version no longer ships it, so that it is still taken away.
+    Vector<String> entries = SharedEntries(Session().previousSharedFilesA);
     for (int i = 0; i < run.sharedFiles.Count(); ++i) {
-        String quoted;
-        quoted.AppendList("\"", run.sharedFiles[i].CStr(), "\"", nullptr);
-        // Listed twice in one package: one installation, one count.
-        if (text.Find(quoted.CStr(), 0, kFindIgnoreCase) >= 0) continue;
         char marker;
         String path = SharedEntryPath(run.sharedFiles[i], &marker);
+        int listed = FindSharedPath(entries, path);
+        if (listed >= 0) {
+            entries[listed] = run.sharedFiles[i];  // this version's marker holds
+            continue;
+        }
         String pathW = path::NarrowToWide(path);
         const wchar_t* name = (const wchar_t*)pathW.WStr();
         if (!counts.WriteInt(name, uint32_t(counts.ReadInt(name, 0) + 1))) {
             AppendLogFormat("Failed to increment reference count of shared file \"%s\" : %s\r\n", path.CStr(),
                             ErrorTextA(GetLastError()).CStr());
         }
+        entries.Add(run.sharedFiles[i]);
+    }
+    String& text = run.sharedFilesText;
+    text.Clear();
+    for (int i = 0; i < entries.Count(); ++i) {
         if (!text.IsEmpty()) text.AppendChar(';');
-        text.Append(quoted);
+        text.AppendList("\"", entries[i].CStr(), "\"", nullptr);
     }
 }
 
 void RemoveSharedFilesStep(RegistryKey& uninstallKey) {
-    String rest = uninstallKey.ReadString("SharedFiles");
-    if (rest.IsEmpty()) return;
+    String text = uninstallKey.ReadString("SharedFiles");
+    if (text.IsEmpty()) return;
     RegistryKey counts;
     if (!OpenSharedDlls(counts)) {
         FailureSummary().Append("REGISTRY ERROR:  Unable to adjust shared file reference counts.\r\n\r\n");
         return;
     }
-    String entry;
-    while (TakeQuotedText(rest, entry) && !entry.IsEmpty()) {
-        rest.RemoveLeadingChar(';');
-        ReleaseSharedFile(counts, entry);
-    }
+    Vector<String> entries = SharedEntries(text);
+    for (int i = 0; i < entries.Count(); ++i) ReleaseSharedFile(counts, entries[i]);
     counts.CloseAll();
     uninstallKey.DeleteValue(L"SharedFiles");
 }

@@ -25,11 +25,15 @@ bool IsRegistryNamedDirectory(const String& text) {
     return text.StartsWith("HKLM\\") || text.StartsWith("HKCU\\");
 }
 
+[[noreturn]] void RefuseW(const String& wide) {
+    ShowErrorMessage(wide);
+    ExitInstaller(1);
+}
+
 [[noreturn]] void Refuse(const String& narrowText) {
     String wide;
     narrowText.ToWide(wide, 1252);
-    ShowErrorMessage(wide);
-    ExitInstaller(1);
+    RefuseW(wide);
 }
 
 // "HKLM\key\path\value": the value under the local machine or current user,
@@ -40,9 +44,13 @@ String ReadRegistryNamedValue(const String& text) {
     if (!text.Substr(kRootPrefixLength).SplitAtLast('\\', &key, &value)) return String();
     RegistryKey registry;
     if (!registry.Open(root, key.CStr(), kRegOpenOnly, kRegAccessRead)) return String();
-    String result = registry.ReadString(value.CStr());
-    result.Trim();
-    return result;
+    // Read wide: the ANSI form of a folder outside the code page would name
+    // another folder ("C:\Chosen a" for "C:\Chosen ā").
+    String valueW;
+    value.ToWide(valueW, 1252);
+    String result = registry.ReadString(valueW.WStr());
+    result.TrimW();
+    return path::WideToNarrow(result);
 }
 
 void TakeDirectoryFromRegistry(const String& setting) {
@@ -54,9 +62,15 @@ void TakeDirectoryFromRegistry(const String& setting) {
     }
     ExpandSessionVariables(dir);
     if (!dir::Exists(dir)) {
-        String text;
-        text.Format("Installation directory \"%s\" obtained from \"%s\" does not exist.", dir.CStr(), setting.CStr());
-        Refuse(text);
+        // Wide, so that a folder outside the ANSI code page shows as itself.
+        String text, settingW;
+        setting.ToWide(settingW, 1252);
+        text.AssignW(L"Installation directory \"");
+        text.AppendW(path::NarrowToWide(dir).WStr());
+        text.AppendW(L"\" obtained from \"");
+        text.AppendW(settingW.WStr());
+        text.AppendW(L"\" does not exist.");
+        RefuseW(text);
     }
     SetInstallDir(dir);
 }
@@ -96,7 +110,9 @@ void CheckMasterProduct() {
     bool installed = OpenMasterKey(keyName, key) &&
                      (!key.ReadString("UninstallString").IsEmpty() || !key.ReadString("QuietUninstallString").IsEmpty());
     if (installed && DefaultDirectory().EqualsI(kMasterDirectory)) {
-        String location = key.ReadString("InstallLocation");
+        // Wide, as for a registry-named folder: an ANSI read names another
+        // folder when the master's is outside the code page.
+        String location = path::WideToNarrow(key.ReadString(L"InstallLocation"));
         installed = !location.IsEmpty();
         if (installed) DefaultDirectory() = location;
     }

@@ -133,6 +133,9 @@ void LookUpPreviousInstallation() {
         s.OldVersionW = key.ReadString(L"DisplayVersion");
         s.OldVersionA = key.ReadString("DisplayVersion");
         s.previousSharedFilesA = key.ReadString("SharedFiles");
+        s.previousProductFontsA = key.ReadString("ProductFonts");
+        String uninstallDirW = path::JoinW(s.previousDirW, key.ReadString(L"UninstallSubdir"));
+        s.previousUninstallDataW = path::JoinW(uninstallDirW, String(WSTR("Uninstall.DAT")));
         s.previousStartMenuW = key.ReadString(L"ProductStartMenu");
     }
     const String& valuePath = Settings().directoryRegistryValue;

@@ -204,12 +204,15 @@ class ComponentsTest(unittest.TestCase):
 
                 # The last user gone: unregistered and deleted.
                 self.second.uninstall(self, prefix)
-                self.assertEqual(shared_count(prefix, COM_SERVER), 0)
-                self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 0)
-                self.assertFalse(prefix.exists(on_disk(prefix, COM_SERVER)))
-                self.assertFalse(prefix.exists(on_disk(prefix, TYPE_LIBRARY)))
-                self.assertIsNone(prefix.registry(CLASS_KEY, view=VIEW))
-                self.assertIsNone(prefix.registry(TYPELIB_KEY, view=VIEW))
+                self.check_shared_components_gone(prefix)
+
+    def check_shared_components_gone(self, prefix):
+        self.assertEqual(shared_count(prefix, COM_SERVER), 0)
+        self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 0)
+        self.assertFalse(prefix.exists(on_disk(prefix, COM_SERVER)))
+        self.assertFalse(prefix.exists(on_disk(prefix, TYPE_LIBRARY)))
+        self.assertIsNone(prefix.registry(CLASS_KEY, view=VIEW))
+        self.assertIsNone(prefix.registry(TYPELIB_KEY, view=VIEW))
 
     def check_firewall(self, added, removed):
         """The probe's view after the installation and after the removal."""
@@ -232,6 +235,33 @@ class ComponentsTest(unittest.TestCase):
         self.assertNotEqual(gone["port 47001 6"], "00000000")
         self.assertNotEqual(gone["port 47001 17"], "00000000")
         self.assertEqual(gone["port 47002 6"], "00000000")
+
+    def test_reinstalls_hold_one_count_and_forget_nothing(self):
+        """Installed twice, then as a version that no longer ships the type
+        library nor the font: one count each, and the one removal takes all
+        of them away."""
+        com_server = {"source": str(windows_build() / "components" / "com_server.dll"), "kind": "com"}
+        type_library = {"source": str(windows_build() / "components" / "type_library.tlb"), "kind": "typelib"}
+        font = {"source": str(BOLD_SOURCE), "kind": "font", "label": BOLD_LABEL}
+        earlier = Product(self.second.name, [com_server, type_library, font])
+        later = Product(self.second.name, [com_server])
+        for folder, product in (("earlier", earlier), ("later", later)):
+            (self.work / folder).mkdir(exist_ok=True)
+            product.build(self.work / folder)
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                for product in (earlier, earlier, later):
+                    product.install(self, prefix)
+                    self.assertEqual(shared_count(prefix, COM_SERVER), 1)
+                    self.assertEqual(shared_count(prefix, TYPE_LIBRARY), 1)
+                self.assertEqual(prefix.reg_value(UNINSTALL_ROOT + later.name, "ProductFonts", view=VIEW)[1],
+                                 '"DejaVu Sans ""Bold"" (TrueType)" "DejaVuSans-Bold.ttf" ')
+                listed = prefix.reg_value(UNINSTALL_ROOT + later.name, "SharedFiles", view=VIEW)[1]
+                self.assertIn(TYPE_LIBRARY, listed)
+                later.uninstall(self, prefix)
+                self.check_shared_components_gone(prefix)
+                self.assertIsNone(prefix.reg_value(FONTS_KEY, BOLD_LABEL, view=VIEW))
+                self.assertFalse(prefix.exists("C:\\windows\\Fonts\\DejaVuSans-Bold.ttf"))
 
     def test_no_shared_counts_without_their_key(self):
         for arch in ARCHS:

@@ -54,6 +54,16 @@ class DirectoryTest(unittest.TestCase):
                 run = self.run_in(prefix, self.from_registry)
                 self.assertEqual(run.messages(), [])
                 self.assertEqual(prefix.read_file("C:\\Chosen\\a.txt"), b"alpha")
+                # A folder outside code page 1252, missing and then there.
+                prefix.reg_add("HKLM\\Software\\KhTest", "Target", "C:\\Gone \u0101", view=32)
+                run = self.run_in(prefix, self.from_registry)
+                self.assertEqual(run.messages(), ['Installation directory "C:\\Gone \u0101" obtained from '
+                                                  '"HKLM\\Software\\KhTest\\Target" does not exist.'])
+                prefix.host_path("C:\\").joinpath("Chosen \u0101").mkdir()
+                prefix.reg_add("HKLM\\Software\\KhTest", "Target", "C:\\Chosen \u0101", view=32)
+                run = self.run_in(prefix, self.from_registry)
+                self.assertEqual(run.messages(), [])
+                self.assertEqual(prefix.read_file("C:\\Chosen \u0101\\a.txt"), b"alpha")
 
     def test_master_directory(self):
         for arch in ARCHS:
@@ -67,6 +77,15 @@ class DirectoryTest(unittest.TestCase):
                 run = self.run_in(prefix, self.master)
                 self.assertEqual(run.messages(), [])
                 self.assertEqual(prefix.read_file("C:\\Master\\a.txt"), b"alpha")
+
+    def test_master_directory_outside_code_page(self):
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                prefix.reg_add(MASTER_KEY, "UninstallString", "C:\\Master \u0101\\Uninstall.exe", view=32)
+                prefix.reg_add(MASTER_KEY, "InstallLocation", "C:\\Master \u0101", view=32)
+                run = self.run_in(prefix, self.master)
+                self.assertEqual(run.messages(), [])
+                self.assertEqual(prefix.read_file("C:\\Master \u0101\\a.txt"), b"alpha")
 
 
 if __name__ == "__main__":

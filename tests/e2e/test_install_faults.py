@@ -145,6 +145,32 @@ class DamagedRecordTest(unittest.TestCase):
                 self.assertFalse(prefix.exists(INSTALL_DIR + "\\Install.LOG"))
                 self.assertEqual(installs.temp_files(prefix) - temp_before, set())
 
+    def test_damaged_large_record_leaves_the_file_it_replaces(self):
+        """A record too large to decode whole is checked only at its end: the
+        file it was to replace (the user's own, here) stays as it was, and no
+        half-written file is left beside it."""
+        work = Path(tempfile.mkdtemp(prefix="kh-damaged-large-"))
+        tail = b"last bytes of the large record"
+        files = {"large.bin": bytes(range(256)) * (5 * 4096) + tail}
+        package = Package(work, "large", files, sections={"package": {"compression": False}})
+        damaged = work / "large-patched.exe"
+        data = bytearray(package.installer.read_bytes())
+        installs.patch_data_area(data, tail, tail[:-1] + b"S")
+        damaged.write_bytes(data)
+        users = b"the user's own data, kept\r\n" * 10
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                folder = prefix.host_path(INSTALL_DIR)
+                folder.mkdir(parents=True)
+                (folder / "large.bin").write_bytes(users)
+                run = installs.run_installer(prefix, installs.installer_in(prefix, damaged))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                messages = run.messages()
+                self.assertEqual(len(messages), 1, run.dump())
+                self.assertIn("Error code: 100", messages[0])
+                self.assertEqual(sorted(p.name for p in folder.iterdir()), ["large.bin"])
+                self.assertEqual((folder / "large.bin").read_bytes(), users)
+
 
 if __name__ == "__main__":
     unittest.main()

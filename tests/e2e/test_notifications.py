@@ -26,11 +26,11 @@ class Notifications(unittest.TestCase):
         self.payload = self.work / "payload"
         installs.make_tree(self.payload, 3, seed=3, depth=1)
 
-    def installer(self, name, install_url, uninstall_url=""):
+    def installer(self, name, install_url, uninstall_url="", reinstall_url="", version="2.5"):
         manifest = manifests.write_manifest(
-            self.work / f"{name}.toml", self.payload, product=PRODUCT, version="2.5", default_dir=INSTALL_DIR,
+            self.work / f"{name}.toml", self.payload, product=PRODUCT, version=version, default_dir=INSTALL_DIR,
             uninstall_subfolder="uninstall",
-            sections={"notify": {"install": install_url, "uninstall": uninstall_url}})
+            sections={"notify": {"install": install_url, "uninstall": uninstall_url, "reinstall": reinstall_url}})
         return manifests.build(manifest, self.work / f"{name}.exe")
 
     def timed_install(self, prefix, installer):
@@ -52,11 +52,23 @@ class Notifications(unittest.TestCase):
                 self.assertEqual(run.exit_code, 0, run.dump())
                 self.assertEqual(server.paths(), ["/notify?event=install&v=2.5", "/notify?event=uninstall&v=2.5"])
 
+    def test_an_earlier_installation_makes_it_a_reinstallation(self):
+        """In automatic mode the versions are never compared: the earlier
+        installation alone decides, whatever the versions."""
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix, HttpServer() as server:
+                urls = dict(install_url=server.url("/new?v=%version%"), reinstall_url=server.url("/again?v=%version%"))
+                self.timed_install(prefix, self.installer("first", version="2.5", **urls))
+                self.timed_install(prefix, self.installer("second", version="2.6", **urls))
+                self.assertEqual(server.paths(), ["/new?v=2.5", "/again?v=2.6"])
+
     def test_a_server_that_never_answers_holds_the_exit_at_most_the_limit(self):
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix, HttpServer() as server:
                 answered = self.timed_install(prefix, self.installer("answered", server.url("/notify?v=%version%")))
-                silent = self.timed_install(prefix, self.installer("silent", server.url("/silent?v=%version%")))
+                # Installed over the first one: a reinstallation.
+                silent_url = server.url("/silent?v=%version%")
+                silent = self.timed_install(prefix, self.installer("silent", "", reinstall_url=silent_url))
                 self.assertIn("/silent?v=2.5", server.paths())
                 self.assertLess(silent - answered, TIME_LIMIT + 2.0, (answered, silent))
 

@@ -87,6 +87,12 @@ def split_command(command):
     return command[1:end], command[end + 1:].strip()
 
 
+# Another product's value, and a translated string that names it in the form
+# of a section the uninstaller deletes values from.
+OTHER_KEY = "HKLM\\Software\\Other Vendor"
+STEERING_STRING = "Uninstall stopped.\r\n[Registry]\r\n\\" + OTHER_KEY + "\\Setting"
+
+
 class UninstallTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -100,10 +106,11 @@ class UninstallTest(unittest.TestCase):
             uninstall_subfolder="uninstall",
             sections={"uninstall": {"icon": str(cls.work / "uninstall.ico")},
                       "product": {"icon": str(cls.work / "product.ico")},
-                      "strings": {"58": FILE_DELETE_PREFIX},
+                      "strings": {"58": FILE_DELETE_PREFIX, "101": STEERING_STRING},
                       "batches": {"uninstall1": "echo before> C:\\before.txt",
                                   "uninstall2": "echo after> C:\\after.txt"},
-                      "flags": {"uninstall_batch1_hidden": True, "uninstall_batch2_hidden": True}})
+                      "flags": {"uninstall_batch1_hidden": True, "uninstall_batch2_hidden": True,
+                                "reboot_marker": True}})
         cls.installer = manifests.build(manifest, cls.work / "setup.exe")
 
     def install(self, prefix):
@@ -136,7 +143,9 @@ class UninstallTest(unittest.TestCase):
             with self.subTest(arch=arch), Prefix(arch) as prefix:
                 self.install(prefix)
                 self.assertEqual(self.key_value(prefix, "DisplayIcon"), UNINSTALL_DIR + "\\product.ico")
+                self.assertTrue(prefix.exists(INSTALL_DIR + "\\reboot.dat"))
                 prefix.host_path(user_folder + "\\notes.txt").write_bytes(b"mine")
+                prefix.reg_add(OTHER_KEY, "Setting", "theirs", view=VIEW)
                 temp_before = self.private_temp_folders(prefix)
 
                 run = self.uninstall(prefix)
@@ -147,6 +156,7 @@ class UninstallTest(unittest.TestCase):
                 for path in self.installed_paths():
                     self.assertFalse(prefix.exists(path), path)
                 self.assertIsNone(prefix.registry(KEY, view=VIEW), "the uninstall key stayed")
+                self.assertEqual(prefix.reg_value(OTHER_KEY, "Setting", view=VIEW)[1], "theirs")
                 # The self-removal batch has run once the uninstaller ended.
                 self.assertFalse(prefix.exists(UNINSTALL_DIR), prefix.listdir(INSTALL_DIR))
                 self.assertEqual(prefix.listdir(INSTALL_DIR), [user_folder.rsplit("\\", 1)[1]])
@@ -290,6 +300,39 @@ class UninstallTest(unittest.TestCase):
             texts = {c.get("id"): c.get("text") for d in dialogs for c in d.get("controls", [])}
             self.assertEqual(texts.get(1035), "Please wait.")
             self.assertFalse(prefix.exists(INSTALL_DIR))
+
+    def test_upgrade_then_removal_takes_what_both_versions_made(self):
+        """Version 2 no longer ships old\\old.txt nor the registry value of
+        version 1; removing version 2 takes those away too, and leaves the
+        user's own value beside them."""
+        value_key = "HKLM\\Software\\KH Upgrade Demo"
+        work = self.work / "upgrade"
+        versions = {}
+        for version, files in (("1.0", {"a.txt": b"one", "old/old.txt": b"old"}), ("2.0", {"a.txt": b"two"})):
+            payload = work / version
+            for rel, data in files.items():
+                (payload / rel).parent.mkdir(parents=True, exist_ok=True)
+                (payload / rel).write_bytes(data)
+            registry = [{"key": "\\" + value_key, "name": "Old", "data": "1"}] if version == "1.0" else []
+            manifest = manifests.write_manifest(
+                work / f"{version}.toml", payload, product=PRODUCT, version=version, default_dir=INSTALL_DIR,
+                uninstall_subfolder="uninstall", lists={"registry": registry})
+            versions[version] = manifests.build(manifest, work / f"setup-{version}.exe")
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                for version in ("1.0", "2.0"):
+                    run = installs.run_installer(prefix, installs.installer_in(prefix, versions[version]))
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(prefix.read_file(INSTALL_DIR + "\\a.txt"), b"two")
+                self.assertEqual(prefix.reg_value(value_key, "Old", view=VIEW)[1], "1")
+                prefix.reg_add(value_key, "Mine", "kept", view=VIEW)
+
+                run = self.uninstall(prefix)
+                self.assertEqual(run.exit_code, 0, run.dump())
+                self.assertFalse(prefix.exists(INSTALL_DIR))
+                self.assertIsNone(prefix.reg_value(value_key, "Old", view=VIEW))
+                self.assertEqual(prefix.reg_value(value_key, "Mine", view=VIEW)[1], "kept")
+                self.assertIsNone(prefix.registry(KEY, view=VIEW))
 
     def test_refusals(self):
         runtime = program("keelhold-setup.exe")

@@ -56,10 +56,21 @@ def exists(win_path):
 SIZES = {}
 
 
+# Where a record too large to decode whole is written before it replaces its
+# destination.
+STAGED_NAME = "~kh-staged.tmp"
+
+
+def staged_files(target):
+    return [Path(folder) / STAGED_NAME for folder, _, files in os.walk(target) if STAGED_NAME in files]
+
+
 def partly_written(prefix, target):
-    """A payload file that has begun but is not whole yet."""
+    """A payload file that has begun but is not whole yet (or its staged file)."""
     for folder, _, files in os.walk(target):
         for name in files:
+            if name == STAGED_NAME:
+                return True
             path = Path(folder) / name
             expected = SIZES.get(path.relative_to(target).as_posix())
             try:
@@ -158,6 +169,9 @@ def check_removed(prefix, product):
     left = [rel for rel in product.files if prefix.exists(TARGET + "\\" + rel.replace("/", "\\"))]
     if left:
         problems.append(f"{len(left)} files left, e.g. {left[0]}")
+    staged = staged_files(prefix.host_path(TARGET))
+    if staged:
+        problems.append(f"a staged file left: {staged[0]}")
     if prefix.registry(KEY, view=32) is not None:
         problems.append("the uninstall key stayed")
     return problems

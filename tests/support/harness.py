@@ -289,7 +289,10 @@ class Prefix:
     removed on exit unless the test failed and KH_KEEP_PREFIX=1 is set.
     Prefixes are independent: tests may run many in parallel."""
 
-    def __init__(self, arch, keep=None):
+    def __init__(self, arch, keep=None, user=None, env=None):
+        """user: the Windows user name (Wine takes it from $USER), whose
+        profile folders are made real folders as in the pristine prefix.
+        env: further variables for every program of the prefix (TZ=...)."""
         if arch not in ALL_ARCHS:
             raise ValueError(f"unknown arch {arch!r}")
         self.arch = arch
@@ -308,10 +311,16 @@ class Prefix:
         self.keep = keep if keep is not None else os.environ.get("KH_KEEP_PREFIX") == "1"
         self._runs = 0
         self.env = wine_env(self.path)
+        self.env.update(env or {})
+        self._user = user
+        if user:
+            self.env.update(USER=user, LOGNAME=user)
         # One Wine server for the prefix's life: every later wine command
         # starts in a fraction of a second instead of booting the prefix.
         subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if user:
+            self._make_profile(user)
 
     def __enter__(self):
         return self
@@ -331,8 +340,22 @@ class Prefix:
 
     @property
     def user(self):
+        if self._user:
+            return self._user
         users = [p.name for p in (self.path / "drive_c" / "users").iterdir() if p.name != "Public"]
         return users[0]
+
+    # The folders a new user's profile has on Windows, where the shell finds
+    # them; the temporary folder is the profile's own, as for a real user.
+    _PROFILE_FOLDERS = ("Desktop", "Documents", "Favorites", "AppData\\Roaming", "AppData\\Local\\Temp",
+                        "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup")
+
+    def _make_profile(self, user):
+        home = f"C:\\users\\{user}"
+        for folder in self._PROFILE_FOLDERS:
+            self.host_path(f"{home}\\{folder}").mkdir(parents=True, exist_ok=True)
+        for name in ("TEMP", "TMP"):
+            self.reg_add("HKCU\\Environment", name, f"{home}\\AppData\\Local\\Temp")
 
     def host_path(self, win_path):
         """Linux path of a Windows path of this prefix (C:\\..., Z:\\...)."""

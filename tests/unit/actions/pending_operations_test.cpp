@@ -4,6 +4,7 @@
 
 #include "tests/unit/records/records_test_support.h"
 #include "actions/deletion.h"
+#include "base/path.h"
 #include "records/install_log.h"
 
 namespace {
@@ -66,6 +67,32 @@ TEST(PendingOperations, EntriesForFilesOfThisRunLeaveTheList) {
     EXPECT_TRUE(left[4] == texts[10]);
     EXPECT_TRUE(left[5].IsEmpty());
     EXPECT_FALSE(PathExists(staged)) << "the staged source of a removed move goes to the Recycle Bin";
+}
+
+// A folder outside the ANSI code page gives our own paths the "|" + UTF-8
+// form; the system's entries are UTF-16 all the same.
+TEST(PendingOperations, NonAsciiFoldersMatchWhateverTheirNarrowForm) {
+    const wchar_t* folders[] = {L"Caf\u00e9", L"\u65e5\u672c\u8a9e \u30bd\u30d5\u30c8",
+                                L"\u0395\u03bb\u03bb\u03ac\u03b4\u03b1"};
+    for (const wchar_t* name : folders) {
+        PendingOperationsGuard guard;
+        String folder(L"\\??\\C:\\");
+        folder.AppendW((const wchar16*)name);
+        String deletion(folder);
+        deletion.AppendW(L"\\Tool.DLL");
+        Vector<String> texts;
+        texts.Add(deletion);
+        texts.Add(String());
+        SetPendingOperationTexts(texts);
+
+        String written(L"C:\\");
+        written.AppendW((const wchar16*)name);
+        written.AppendW(L"\\tool.dll");
+        Vector<String> installed;
+        installed.Add(path::WideToNarrow(written));
+        CleanPendingOperations(installed, false);
+        EXPECT_EQ(0, PendingOperationTexts().Count()) << NarrowForTest(written);
+    }
 }
 
 TEST(PendingOperations, NothingToRemoveLeavesTheValueAlone) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/path.h"
+#include "tests/unit/base/scratch_folder_win32.h"
+
 #include <string>
 
 namespace {
@@ -57,3 +60,24 @@ TEST(SelfRemovalScript, AtMostFiftyFolderLines) {
 }
 
 }  // namespace
+
+// A folder outside ASCII: the batch names it by its short name, which the
+// interpreter reads the same whatever code page it decodes the batch in.
+TEST(SelfRemovalScript, FoldersOutsideAsciiByTheirShortNames) {
+    ScratchFolder scratch;
+    scratch.Write(L"Prod\u00FCct \u0101\\marker", "");  // Write makes one folder level
+    const String uninstaller = scratch.Write(L"Prod\u00FCct \u0101\\u\\Uninstall.exe", "MZ");
+    const String installDir = scratch.Path(L"Prod\u00FCct \u0101");
+    const String batch = scratch.Write(L"J\u00F6rg\\delunins.bat", "");
+    String script = BuildSelfRemovalScript(uninstaller, installDir, String(L"u"), batch,
+                                           scratch.Path(L"J\u00F6rg"));
+    String shown;
+    script.ToNarrow(shown, 65001, nullptr);
+    ASSERT_TRUE(script.IsAsciiW()) << shown.CStr();
+    std::wstring text(script.WStr(), script.WLen());
+    for (const String& named : {uninstaller, installDir, batch}) {
+        const String shortName = path::ShortNameW(named);
+        EXPECT_NE(text.find(std::wstring(L"\"") + std::wstring(shortName.WStr(), shortName.WLen()) + L"\""),
+                  std::wstring::npos);
+    }
+}

@@ -48,6 +48,16 @@ const DateCase kValidDates[] = {
     {"2024-03-07 00:30:05 +0200", 2024, 3, 6, 22, 30, 5},
     {"2024-12-31 22:00 -0330", 2025, 1, 1, 1, 30, 0},
     {"2024-03-01 00:00 +0100", 2024, 2, 29, 23, 0, 0},
+    // every common offset form: hours, hhmm, hh:mm, a name of UTC
+    {"2024-03-07 10:30 +01:00", 2024, 3, 7, 9, 30, 0},
+    {"2024-03-07 10:30 +01", 2024, 3, 7, 9, 30, 0},
+    {"2024-03-07 10:30+1", 2024, 3, 7, 9, 30, 0},
+    {"2024-03-07 10:30 -05:30", 2024, 3, 7, 16, 0, 0},
+    {"2024-03-07 10:30 +14:00", 2024, 3, 6, 20, 30, 0},
+    {"2024-03-07 10:30Z", 2024, 3, 7, 10, 30, 0},
+    {"2024-03-07 10:30 UTC", 2024, 3, 7, 10, 30, 0},
+    {"2024-03-07 10:30 GMT+02:00", 2024, 3, 7, 8, 30, 0},
+    {"2024-03-07 10:30 - a note", 2024, 3, 7, 10, 30, 0},  // no digit after the sign: no offset
     // calendar: Julian leap years before 1582
     {"February 29, 2000", 2000, 2, 29, kNoTime, kNoTime, kNoTime},
     {"2/29/1500", 1500, 2, 29, kNoTime, kNoTime, kNoTime},
@@ -68,6 +78,23 @@ TEST(DateReader, ReadsEveryForm) {
     }
 }
 
+// A value without a zone is local time; the caller converts it.
+TEST(DateReader, TellsWhetherTheTextGaveAZone) {
+    const struct {
+        const char* text;
+        bool zone;
+    } cases[] = {
+        {"2024-03-07 10:30 +01:00", true}, {"2024-03-07 10:30Z", true}, {"2024-03-07 10:30 gmt", true},
+        {"2024-03-07 10:30", false},       {"7-Mar-2024", false},      {"7-Mar-2024 +0100", false},
+    };
+    for (const auto& c : cases) {
+        DateTime d;
+        bool zone = !c.zone;
+        ASSERT_TRUE(ParseDateTime(c.text, kThisYear, &d, &zone)) << c.text;
+        EXPECT_EQ(c.zone, zone) << c.text;
+    }
+}
+
 TEST(DateReader, KnowsTheWeekday) {
     DateTime d;
     ASSERT_TRUE(ParseDateTime("7-Mar-2024", kThisYear, &d));
@@ -79,6 +106,9 @@ TEST(DateReader, RejectsWhatIsNoDate) {
         "", "   ", "tomorrow", "Marchy 7 2024", "2/29/1900", "2/30/2024", "13/1/2024",
         "0/1/2024", "3/0/2024", "7-Foo-2024", "March", "3/7/2024 25:00", "3/7/2024 10:60",
         "-5/6/2024", "7-Mar", nullptr,
+        // an offset that cannot be read would put the value hours off
+        "2024-03-07 10:30 +123", "2024-03-07 10:30 +012345", "2024-03-07 10:30 +01:3",
+        "2024-03-07 10:30 +15:00", "2024-03-07 10:30 +0160",
     };
     for (const char* text : kInvalid) {
         SCOPED_TRACE(text ? text : "(null)");

@@ -1,5 +1,6 @@
 #include "base/folder_listing.h"
 
+#include "base/file_ops.h"
 #include "base/path.h"
 
 #include "tests/unit/base/path_test_util.h"
@@ -115,6 +116,27 @@ TEST_F(FolderListingTest, TheOwnerCanStopTheListing) {
     EXPECT_EQ(ListFolderW(W(Spec("*.txt").c_str()), list, kListRecurse, &owner), kListAborted);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_REQUEST_ABORTED);
     EXPECT_EQ(list.Count(), 2);
+}
+
+// A name with a lone surrogate beside the name with U+FFFD in its place: the
+// narrow name a listing gives deletes the file it names, never its twin.
+TEST(FolderListingNames, ALoneSurrogateNamesItsOwnFile) {
+    ScratchFolder scratch;
+    const wchar_t lone[] = {L'a', 0xD800, L'.', L't', L'x', L't', 0};
+    const String surrogate = scratch.Write(lone, "lone");
+    const String twin = scratch.Write(L"a\uFFFD.txt", "twin");
+    // Wine keeps names as UTF-8 on the host and refuses such a name; NTFS
+    // takes it.
+    if (!ScratchFolder::Exists(surrogate)) GTEST_SKIP() << "the file system refuses lone surrogates";
+    ASSERT_TRUE(ScratchFolder::Exists(twin));
+    Vector<FileInfo> list;
+    String spec = path::WideToNarrow(scratch.Path(lone));
+    ListFolder(spec, list, kListNoMessages);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_TRUE(path::NarrowToWide(list[0].name) == surrogate);
+    EXPECT_TRUE(file::Delete(list[0].name));
+    EXPECT_FALSE(ScratchFolder::Exists(surrogate));
+    EXPECT_EQ(ScratchFolder::Read(twin), "twin");
 }
 
 } // namespace

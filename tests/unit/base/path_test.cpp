@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct Pair {
@@ -197,6 +199,44 @@ TEST(NarrowPaths, AnsiWhenItFitsElseUtf8) {
 
     EXPECT_EQ(Bytes(path::WideToNarrow(wide, path::kNoCodePage)), "|C:\\\xC3\x9C");
     EXPECT_EQ(Bytes(path::WideToNarrow(W("C:\\plain"), path::kNoCodePage)), "C:\\plain");
+}
+
+// A file name may hold a lone surrogate: its narrow form must still name that
+// file, not one with U+FFFD in its place.
+TEST(NarrowPaths, EveryUtf16NameComesBackWhole) {
+    const struct {
+        std::u16string wide;
+        const char* utf8;  // after the '|'
+    } cases[] = {
+        {u"C:\\a\xD800.txt", "C:\\a\xED\xA0\x80.txt"},   // lone high surrogate
+        {u"C:\\\xDFFF" u"b", "C:\\\xED\xBF\xBF" "b"},            // lone low surrogate
+        {u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},      // reversed pair: two lone ones
+        {u"C:\\\xD83D\xDE00", "C:\\\xF0\x9F\x98\x80"},       // a pair: plain UTF-8
+        {u"C:\\\x65E5\xFFFD", "C:\\\xE6\x97\xA5\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        String wide;
+        wide.AssignW(reinterpret_cast<const wchar16*>(c.wide.data()), int(c.wide.size()));
+        String narrow = path::WideToNarrow(wide);
+        EXPECT_EQ(Bytes(narrow), std::string("|") + c.utf8);
+        String back = path::NarrowToWide(narrow);
+        EXPECT_TRUE(back == wide) << c.utf8;
+        // The operations on narrow paths keep it too.
+        String joined = path::NarrowToWide(path::Join(String("D:\\x"), narrow));
+        EXPECT_TRUE(joined.EndsWithW(wide.WStr())) << c.utf8;
+    }
+    // Bytes that are no UTF-8 still read as U+FFFD, as the system reads them.
+    const struct {
+        const char* bytes;
+        std::u16string wide;
+    } damaged[] = {
+        {"|a\xFF" "b", u"a\xFFFD" u"b"}, {"|\xC0\x80", u"\xFFFD\xFFFD"}, {"|\xE6\x97", u"\xFFFD\xFFFD"},
+        {"|\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+    };
+    for (const auto& d : damaged) {
+        String back = path::NarrowToWide(String(d.bytes));
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(back.WStr()), back.WLen()), d.wide) << d.bytes;
+    }
 }
 
 TEST(NarrowPaths, OperationsKeepTheUtf8Form) {

@@ -437,6 +437,16 @@ TEST(String, IncrementTrailingNumber) {
         {"file", 2, true, "file2"},       {"x-3", 5, true, "x2"},
         {"x-3", 5, false, "x-8"},         {"99", 1, true, "100"},
         {"v-1", -1, true, "v-2"},         {"", 3, true, "3"},
+        // Beyond 64 bits and beyond 30 digits of padding: exact all the same.
+        {"n99999999999999999999", 1, true, "n100000000000000000000"},
+        {"n-99999999999999999999", 1, true, "n-99999999999999999998"},
+        {"s0000000000000000000000000000000000000041", 1, true,
+         "s0000000000000000000000000000000000000042"},
+        {"n5", INT64_MAX, true, "n9223372036854775812"},
+        {"n0", INT64_MIN, true, "n-9223372036854775808"},
+        // Crossing zero: the sign follows the larger magnitude, "-0" is "0".
+        {"1", -3, true, "-2"},            {"x-05", 5, true, "x00"},
+        {"x-0005", 10, true, "x0005"},    {"x-3", 3, false, "x-6"},
     };
     for (const Case& c : cases) {
         String w(Wide(c.text));

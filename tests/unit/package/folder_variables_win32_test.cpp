@@ -3,24 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "base/folders.h"
+#include "base/path.h"
 #include "base/sysinfo.h"
 
 namespace {
 
-// Session values are plain ASCII here, so both forms hold the same text.
-void Both(String& wide, String& narrow, const char* text) {
-    narrow = String(text);
-    narrow.ToWide(wide, 0);
-}
+void Set(String& wide, const char* text) { String(text).ToWide(wide, 0); }
 
 FolderVariables Session() {
     FolderVariables v;
-    Both(v.installDirW, v.installDirA, "C:\\Program Files\\Demo");
-    Both(v.productNameW, v.productNameA, "Demo");
-    Both(v.versionW, v.versionA, "2.1.0");
-    Both(v.oldVersionW, v.oldVersionA, "1.4.2");
-    Both(v.uninstallDirW, v.uninstallDirA, "C:\\Program Files\\Demo\\uninstall");
-    Both(v.startMenuFolderW, v.startMenuFolderA, "Demo Co");
+    Set(v.installDirW, "C:\\Program Files\\Demo");
+    Set(v.productNameW, "Demo");
+    Set(v.versionW, "2.1.0");
+    Set(v.oldVersionW, "1.4.2");
+    Set(v.uninstallDirW, "C:\\Program Files\\Demo\\uninstall");
+    Set(v.startMenuFolderW, "Demo Co");
     v.installerPathW = String(L"D:\\dist\\setup.exe");
     return v;
 }
@@ -66,27 +63,66 @@ TEST(FolderVariables, SessionValuesBothForms) {
 
 TEST(FolderVariables, EdgeCasesOfSessionValues) {
     FolderVariables v = Session();
-    Both(v.installDirW, v.installDirA, "\\\\server\\share\\Demo");
-    Both(v.oldVersionW, v.oldVersionA, "7");
+    Set(v.installDirW, "\\\\server\\share\\Demo");
+    Set(v.oldVersionW, "7");
     EXPECT_STREQ(ExpandedA(v, "[%InstallDrive%][%OldVersionMajor%][%OldVersionMinor%]").CStr(),
                  "[][7][]");
-    Both(v.oldVersionW, v.oldVersionA, "");
+    Set(v.oldVersionW, "");
     EXPECT_STREQ(ExpandedA(v, "[%OldVersion%][%OldVersionMajor%]").CStr(), "[][]");
 }
 
-// Folder values reach narrow text in the narrow path form.
-TEST(FolderVariables, NonAsciiFolderInNarrowText) {
+// Narrow text expands through UTF-16 and comes back as one narrow path:
+// ANSI while the code page holds it, else '|' + UTF-8 for the whole text,
+// never a '|' inside it.
+TEST(FolderVariables, NonAsciiFoldersInNarrowText) {
     FolderVariables v = Session();
     v.installerPathW = String(L"D:\\\u00DCber\\setup.exe");
-    EXPECT_STREQ(ExpandedA(v, "%InstallerDir%").CStr(), "|D:\\\xC3\x9C" "ber");
+    Set(v.installDirW, "C:\\Prod");
+    v.installDirW.AppendW(L"\u0101ct");  // outside code page 1252
+    const struct {
+        const char* text;      // ANSI, or '|' + UTF-8 as the builder writes paths
+        const char* expected;
+    } cases[] = {
+        {"%InstallerDir%", "D:\\\xDC" "ber"},
+        {"\"%InstallerDir%\\app.exe\" /x", "\"D:\\\xDC" "ber\\app.exe\" /x"},
+        {"%InstallDir%\\Daten f\xFCr\\", "|C:\\Prod\xC4\x81" "ct\\Daten f\xC3\xBC" "r\\"},
+        {"|%InstallDir%\\Caf\xC3\xA9.lnk", "|C:\\Prod\xC4\x81" "ct\\Caf\xC3\xA9.lnk"},
+        {"\"%InstallDir%\\setup.exe\" /modify", "|\"C:\\Prod\xC4\x81" "ct\\setup.exe\" /modify"},
+        {"%InstallDrive%", "C:"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(ExpandedA(v, c.text).CStr(), c.expected) << c.text;
     EXPECT_TRUE(ExpandedW(v, L"%InstallerDir%").EqualsW(L"D:\\\u00DCber"));
+}
+
+// Every variable, with session values outside ASCII: the narrow text comes
+// back as the same path the wide expansion gives.
+TEST(FolderVariables, NarrowAndWideAgreeForEveryVariable) {
+    FolderVariables v = Session();
+    v.installerPathW = String(L"D:\\J\u00F6rg\\setup.exe");
+    v.installDirW = String(L"C:\\Prod\u00FCct \u0101");
+    v.productNameW = String(L"Caf\u00E9 \u0101");
+    v.sharedDirW = String(L"C:\\Geteilt \u0101");
+    v.uninstallDirW = String(L"C:\\Prod\u00FCct \u0101\\u");
+    v.startMenuFolderW = String(L"Men\u00FC");
+    for (int i = 0; i < FolderVariables::kCount; ++i) {
+        String name(FolderVariables::kNames[i]);
+        for (const char* form : {"%s\\f\xFCr.txt", "\"%s\\x.exe\" /y"}) {
+            String narrow;
+            narrow.Format(form, name.CStr());
+            String wide = path::NarrowToWide(narrow);
+            v.Expand(narrow);
+            v.ExpandW(wide);
+            EXPECT_TRUE(path::NarrowToWide(narrow).Equals(wide)) << narrow.CStr();
+            EXPECT_LT(narrow.FindChar('|', 1), 0) << narrow.CStr();
+        }
+    }
 }
 
 // Replacement runs in table order: a value naming a later variable is
 // expanded again, one naming an earlier variable is not.
 TEST(FolderVariables, TableOrderDecidesReexpansion) {
     FolderVariables v = Session();
-    Both(v.productNameW, v.productNameA, "%Version%+%AppDataDir%");
+    Set(v.productNameW, "%Version%+%AppDataDir%");
     EXPECT_STREQ(ExpandedA(v, "%ProductName%").CStr(), "2.1.0+%AppDataDir%");
     EXPECT_TRUE(ExpandedW(v, L"%ProductName%").EqualsW(L"2.1.0+%AppDataDir%"));
 }

@@ -75,12 +75,12 @@ UninstallDataContent MinimalContent() {
 
 TEST(UninstallDataText, PackageWithoutRegistrationsWritesRemovalsAndStringsOnly) {
     String bytes = FormatUninstallData(MinimalContent());
-    std::string expected = "C:\\Product\\app.exe\r\n~C:\\Product\r\n\r\n\r\n[Strings]\r\n";
+    std::string expected = "C:\\Product\\app.exe\r\n~C:\\Product\r\n\r\n\r\n[Strings]\r\n~escaped\r\n";
     for (int i = 0; pkg::kUninstallerStrings[i] >= 0; i++) {
-        expected += "~" + std::to_string(pkg::kUninstallerStrings[i]) + "\r\ntext " +
+        expected += "~" + std::to_string(pkg::kUninstallerStrings[i]) + "\r\n=text " +
                     std::to_string(pkg::kUninstallerStrings[i]) + "\r\n";
     }
-    expected += "~999\r\nHeader\r\n";
+    expected += "~999\r\n=Header\r\n";
     EXPECT_EQ(Str(bytes), expected);
     int count = 0;
     while (pkg::kUninstallerStrings[count] >= 0) count++;
@@ -147,6 +147,39 @@ TEST(UninstallDataText, EverySectionRoundTripsAndARewriteIsStable) {
     ParseUninstallData(once, again);
     again.removals.Clear();
     EXPECT_EQ(Str(FormatUninstallData(again)), Str(once));
+}
+
+// A translation is no place for structure: whatever its lines say, a text
+// reads back whole and adds nothing the uninstaller would act on; neither
+// does a line record with a break in it.
+TEST(UninstallDataText, NoTextCanStartALineTheReaderTakesForStructure) {
+    const char* texts[] = {
+        "Removing...\r\n[Registry]\r\n\\HKLM\\SOFTWARE\\Other\\value",
+        "A\r\n~15\r\nnot an id",
+        "  [Firewall]\r\n\t[MSI]",
+        "C:\\new\\readme \\r is not a break\\",
+        "trailing break kept\r\n",
+        "=starts like an escaped line",
+        "",
+    };
+    UninstallDataContent c = MinimalContent();
+    for (int i = 0; i < int(sizeof texts / sizeof texts[0]); i++) c.strings[i].text = W(texts[i]);
+    c.headerTextW = W("[Strings]\r\n~escaped");
+    // Line records with a break in them cannot be written as one line.
+    c.registry.Add(String("\\HKLM\\SOFTWARE\\Cpls\\applet\r\n[Firewall]\r\n47001;Other;3;0"));
+    c.removals.Add(String("C:\\Product\\x.txt\r\n[MSI]\r\n\"C:\\Other\\other.msi\",2"));
+    UninstallDataContent read;
+    ParseUninstallData(FormatUninstallData(c), read);
+    ASSERT_EQ(read.strings.Count(), 25);
+    for (int i = 0; i < read.strings.Count(); i++) {
+        EXPECT_EQ(read.strings[i].id, c.strings[i].id);
+        EXPECT_TRUE(read.strings[i].text.Equals(c.strings[i].text)) << i;
+    }
+    EXPECT_TRUE(read.headerTextW.Equals(c.headerTextW));
+    EXPECT_EQ(read.removals.Count(), 4);  // the two paths and the blank lines before [Strings]
+    EXPECT_TRUE(read.registry.IsEmpty());
+    EXPECT_TRUE(read.firewall.IsEmpty());
+    EXPECT_TRUE(read.msi.IsEmpty());
 }
 
 TEST(UninstallDataText, ReaderEdgeCases) {

@@ -1,5 +1,7 @@
 #include "records/uninstall_data.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "base/file_error.h"
@@ -55,9 +57,10 @@ TEST_F(UninstallDataFile, InstallationWritesWhatTheUninstallerReadsBackAndRewrit
     association.verb = "open";
     ASSERT_TRUE(WriteUninstallData());
     String written = Bytes();
-    EXPECT_TRUE(written.StartsWith("C:\\App\\a.txt\r\n~C:\\App\\sub\r\n\r\n\r\n[Strings]\r\n~10\r\nFailed:\r\n%s\r\n"));
+    EXPECT_TRUE(written.StartsWith(
+        "C:\\App\\a.txt\r\n~C:\\App\\sub\r\n\r\n\r\n[Strings]\r\n~escaped\r\n~10\r\n=Failed:\\r\\n%s\r\n"));
     EXPECT_TRUE(written.Contains("\r\n[Associations]\r\n.kh~!~KhFile~!~open~!~\r\n"));
-    EXPECT_TRUE(written.Contains("~999\r\nHeader\r\n"));
+    EXPECT_TRUE(written.Contains("~999\r\n=Header\r\n"));
 
     // The uninstaller starts from nothing but the file.
     InstallSession& s = Session();
@@ -83,11 +86,98 @@ TEST_F(UninstallDataFile, InstallationWritesWhatTheUninstallerReadsBackAndRewrit
     RecordInstalledPath(String("C:\\App\\a.txt"), RemovalKind::kFile);
     ASSERT_TRUE(WriteUninstallData());
     String rewritten = Bytes();
-    EXPECT_TRUE(rewritten.StartsWith("C:\\App\\a.txt\r\n\r\n\r\n[Strings]\r\n~10\r\nFailed:\r\n%s\r\n"));
-    EXPECT_TRUE(rewritten.Contains("~58\r\nCould not delete\r\n"));
-    EXPECT_TRUE(rewritten.Contains("~999\r\nHeader\r\n"));
+    EXPECT_TRUE(rewritten.StartsWith("C:\\App\\a.txt\r\n\r\n\r\n[Strings]\r\n~escaped\r\n~10\r\n=Failed:\\r\\n%s\r\n"));
+    EXPECT_TRUE(rewritten.Contains("~58\r\n=Could not delete\r\n"));
+    EXPECT_TRUE(rewritten.Contains("~999\r\n=Header\r\n"));
     EXPECT_FALSE(rewritten.Contains("[Associations]"));
     EXPECT_TRUE(rewritten.Contains("\r\n\r\n[ConditionalDelete]\r\n*.tmp,0,,8\r\n"));
+}
+
+// Installed over an earlier installation of the product: what the earlier
+// one made and this run did not make again is still removed, each once.
+TEST_F(UninstallDataFile, AnInstallationOverAnEarlierOneKeepsItsRecords) {
+    UninstallDataContent earlier;
+    earlier.removals.Add(String("C:\\App\\kept.txt"));
+    earlier.removals.Add(String("C:\\App\\old.txt"));
+    earlier.removals.Add(String("~C:\\App\\old"));
+    earlier.removals.Add(String("~C:\\App"));
+    AssociationRecord& gone = earlier.associations.AddNew();
+    gone.extension = ".old";
+    gone.progId = "Old.Doc";
+    gone.verb = "open";
+    gone.createdKnown = true;
+    gone.created = "ec";
+    earlier.firewall.Add(String("47001;Port;3;0"));
+    earlier.inf.Add(String("C:\\windows\\inf\\oem1.inf"));
+    earlier.msi.Add(String("\"C:\\App\\old.msi\",2"));
+    earlier.registry.Add(String("\\HKLM\\SOFTWARE\\Cpls\\Old"));
+    earlier.registry2Text = "\\HKLM\\Software\\Old,v,,,,1\r\n\\HKLM\\Software\\Kept\r\n";
+    String file = FormatUninstallData(earlier);
+    WriteFileBytes(path::NarrowToWide(UninstallDataPath()), file.CStr(), file.Len());
+
+    InstallSession& s = Session();
+    bool wasPrevious = s.previousDirExists;
+    s.previousDirExists = true;
+    s.installer.settings.registry2Text = "\\HKLM\\Software\\kept";  // no line end of its own
+    RecordInstalledPath(String("c:\\app\\KEPT.txt"), RemovalKind::kFile);
+    UninstallDataRecords().firewall.Add(String("47001;Port;3;0"));
+    ASSERT_TRUE(WriteUninstallData());
+    s.previousDirExists = wasPrevious;
+    s.installer.settings.registry2Text.Clear();
+
+    UninstallDataContent merged;
+    ASSERT_EQ(LoadUninstallDataFile(UninstallDataPath(), merged), 0);
+    Vector<String> removals;
+    for (int i = 0; i < merged.removals.Count(); ++i)
+        if (!merged.removals[i].IsEmpty()) removals.Add(merged.removals[i]);
+    ASSERT_EQ(removals.Count(), 4);
+    EXPECT_EQ(removals[0], "c:\\app\\KEPT.txt");
+    EXPECT_EQ(removals[1], "C:\\App\\old.txt");
+    EXPECT_EQ(removals[2], "~C:\\App\\old");
+    EXPECT_EQ(removals[3], "~C:\\App");
+    ASSERT_EQ(merged.associations.Count(), 1);
+    EXPECT_EQ(merged.associations[0].created, "ec");
+    EXPECT_EQ(merged.firewall.Count(), 1);
+    EXPECT_EQ(merged.inf.Count(), 1);
+    EXPECT_EQ(merged.msi.Count(), 1);
+    EXPECT_EQ(merged.registry.Count(), 1);
+    EXPECT_EQ(merged.registry2Text, "\\HKLM\\Software\\kept\r\n\\HKLM\\Software\\Old,v,,,,1\r\n");
+}
+
+// An earlier version with another uninstall subfolder: its file is found
+// where its key says, and goes with the rest.
+TEST_F(UninstallDataFile, TheEarlierFileIsFoundInItsOwnSubfolder) {
+    UninstallDataContent earlier;
+    earlier.removals.Add(String("C:\\App\\old.txt"));
+    String file = FormatUninstallData(earlier);
+    String folderW = path::JoinW(scratch_.Path(), Wide("old setup"));
+    ASSERT_TRUE(CreateDirectoryW((const wchar_t*)folderW.WStr(), nullptr));
+    String earlierW = path::JoinW(folderW, Wide("Uninstall.DAT"));
+    WriteFileBytes(earlierW, file.CStr(), file.Len());
+
+    InstallSession& s = Session();
+    s.previousDirExists = true;
+    s.previousUninstallDataW = earlierW;
+    ASSERT_TRUE(WriteUninstallData());
+    s.previousUninstallDataW.Clear();
+    s.previousDirExists = false;
+    EXPECT_TRUE(Bytes().StartsWith("C:\\App\\old.txt\r\n"));
+    String entry = path::WideToNarrow(earlierW);
+    entry.Append("\r\n");
+    EXPECT_TRUE(Bytes().Contains(entry.CStr()));
+}
+
+// Without an earlier installation of the product a file found in the folder
+// is another's: nothing of it is taken over.
+TEST_F(UninstallDataFile, AFileWithoutAnEarlierInstallationIsNotTakenOver) {
+    UninstallDataContent stranger;
+    stranger.removals.Add(String("C:\\Other\\theirs.txt"));
+    String file = FormatUninstallData(stranger);
+    WriteFileBytes(path::NarrowToWide(UninstallDataPath()), file.CStr(), file.Len());
+    Session().previousDirExists = false;
+    RecordInstalledPath(String("C:\\App\\a.txt"), RemovalKind::kFile);
+    ASSERT_TRUE(WriteUninstallData());
+    EXPECT_FALSE(Bytes().Contains("theirs.txt"));
 }
 
 TEST_F(UninstallDataFile, MissingFileGivesItsErrorCode) {
