@@ -48,10 +48,10 @@ String UninstallSubdirW() {
 
 } // namespace
 
-String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
+String BuildSelfRemovalScript(const String& uninstallerPathW, const String& installDirW,
                               const String& uninstallSubdirW, const String& batchPathW,
                               const String& batchFolderW) {
-    const String ownPath = BatchSafePathW(ownPathW);
+    const String uninstallerPath = BatchSafePathW(uninstallerPathW);
     const String batchPath = BatchSafePathW(batchPathW);
     String script;
     // The loop ends once the uninstaller's process has ended and let go of
@@ -61,9 +61,9 @@ String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
     // about five minutes.
     script.AppendW(WSTR("set KH_SELF_REMOVAL_TRIES=0\r\n"));
     script.AppendW(WSTR(":Repeat\r\n"));
-    AppendCommand(script, WSTR("del "), ownPath);
+    AppendCommand(script, WSTR("del "), uninstallerPath);
     script.AppendW(WSTR("if exist "));
-    AppendBatchQuotedW(script, ownPath.WStr());
+    AppendBatchQuotedW(script, uninstallerPath.WStr());
     script.AppendW(WSTR(" goto Retry\r\n"));
     script.AppendW(WSTR("goto Removed\r\n"));
     script.AppendW(WSTR(":Retry\r\n"));
@@ -98,17 +98,28 @@ String BuildSelfRemovalScript(const String& ownPathW, const String& installDirW,
     return script;
 }
 
-void StartSelfRemoval() {
+String SelfRemovalTarget(const String& registeredW, const String& ownPathW, const String& uninstallDirW) {
+    if (uninstallDirW.IsEmpty()) return String();
+    String folder = path::ComparableFolderW(uninstallDirW);
+    const String* candidates[] = {&registeredW, &ownPathW};
+    for (const String* candidate : candidates) {
+        if (!candidate->IsEmpty() && path::ComparableFolderW(path::FolderW(*candidate)).EqualsIW(folder.WStr()))
+            return *candidate;
+    }
+    return String();
+}
+
+void StartSelfRemoval(const String& registeredW) {
     InstallSession& s = Session();
+    wchar_t own[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameW(nullptr, own, sizeof(own) / sizeof(own[0]));
+    String uninstaller = SelfRemovalTarget(registeredW, String((const wchar16*)own, (int)n), s.UninstallDirW);
+    if (uninstaller.IsEmpty()) return;
+
     String folder;
     if (!CreatePrivateTempFolder(folder)) return;
     String batchPath = Joined(folder, String(kBatchName));
-
-    wchar_t own[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameW(nullptr, own, sizeof(own) / sizeof(own[0]));
-    String ownPath((const wchar16*)own, (int)n);
-
-    String script = BuildSelfRemovalScript(ownPath, s.InstallDirW, UninstallSubdirW(), batchPath, folder);
+    String script = BuildSelfRemovalScript(uninstaller, s.InstallDirW, UninstallSubdirW(), batchPath, folder);
     File file;
     if (file.OpenW(batchPath.WStr(), kCreateAlways | kOpenNoRead | kOpenWideName) != 0 ||
         !file.WriteAll(EncodeBatchScript(script)) || !file.Close()) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "app/exit_routine.h"
+#include "app/unshown_report.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
 
@@ -28,7 +29,7 @@ BOOL CALLBACK DisableWindow(HWND window, LPARAM) {
     String caption = ErrorCaption();
     HWND owner = GetActiveWindow();
     EnumThreadWindows(GetCurrentThreadId(), DisableWindow, 0);
-    MessageBoxW(owner, text, caption.WStr(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+    ShowOrRecordReport(owner, text, caption.WStr(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
     ExitInstaller(1);
 }
 

@@ -74,21 +74,20 @@ void ParseProcessCommandLine(InstallSession& s) {
         ReportUsage(problem.WStr(), ModulePath().WStr());
 }
 
-// The uninstall flow for uninstallName; true when the product was removed.
-bool UninstallProduct(InstallSession& s) { return RunUninstall(s.uninstallName); }
 
 // After a successful uninstallation: the notification request, let through
 // the firewall first, and the self-removal batch.
 void FinishUninstallation(InstallSession& s) {
     if (!UninstallNotificationAddress().IsEmpty()) AllowInstallerThroughFirewall();
     StartUninstallNotification();
-    StartSelfRemoval();
+    StartSelfRemoval(RegisteredUninstallerW());
 }
 
 [[noreturn]] void RunUninstallMode(InstallSession& s) {
     if (s.uninstallName.IsEmpty()) ReportUsage(kUsageProductNameRequired, ModulePath().WStr());
-    if (UninstallProduct(s)) FinishUninstallation(s);
-    ExitInstaller(0);
+    UninstallResult result = RunUninstall(s.uninstallName);
+    if (result == UninstallResult::kRemoved) FinishUninstallation(s);
+    ExitInstaller(UninstallExitCode(result));
 }
 
 // The removal list of the uninstall data starts empty, with the set that

@@ -45,37 +45,40 @@ void operator delete[](void* block, size_t) noexcept {
 
 // Guards of function-local statics (the 64-bit guard word of the C++ ABI: its
 // first byte says "done", which the compiler tests inline; the second word
-// here says "being initialised"). A thread that finds another one initialising
-// waits for it; only a static whose initialiser reaches itself could wait
-// forever, which the language leaves undefined anyway.
+// here names the thread that is initialising). A thread that finds another one
+// initialising waits for it; a static whose initialiser reaches itself is a
+// fault of ours and ends the run rather than waiting forever.
 namespace {
 
 struct Guard {
     volatile LONG done;
-    volatile LONG busy;
+    volatile LONG owner;
 };
 
 } // namespace
 
 extern "C" int __cxa_guard_acquire(Guard* guard) {
+    const LONG self = LONG(GetCurrentThreadId());
     for (;;) {
         if (InterlockedCompareExchange(&guard->done, 0, 0) & 0xFF) return 0;
-        if (InterlockedCompareExchange(&guard->busy, 1, 0) == 0) {
+        LONG owner = InterlockedCompareExchange(&guard->owner, self, 0);
+        if (owner == 0) {
             if (guard->done & 0xFF) {
-                InterlockedExchange(&guard->busy, 0);
+                InterlockedExchange(&guard->owner, 0);
                 return 0;
             }
             return 1;
         }
+        if (owner == self) KH_INTERNAL_FATAL();
         SwitchToThread();
     }
 }
 
 extern "C" void __cxa_guard_release(Guard* guard) {
     InterlockedExchange(&guard->done, 1);
-    InterlockedExchange(&guard->busy, 0);
+    InterlockedExchange(&guard->owner, 0);
 }
 
 extern "C" void __cxa_guard_abort(Guard* guard) {
-    InterlockedExchange(&guard->busy, 0);
+    InterlockedExchange(&guard->owner, 0);
 }

@@ -1,5 +1,6 @@
 #include "builder/manifest.h"
 
+#include "builder/access_keys.h"
 #include "builder/password_hash.h"
 
 #include "package/product_flags.h"
@@ -17,6 +18,7 @@
 #include <sstream>
 
 #include "builder/crash_keys.h"
+#include "builder/access_keys.h"
 #include "builder/default_strings.h"
 #include "builder/deflate.h"
 #include "builder/file_kinds.h"
@@ -907,6 +909,7 @@ BuildPlan LoadManifestText(const std::string& text, const std::string& path) {
     plan.warnings.push_back(path + ": flags.grant_directory_rights: every user of the computer may then change, "
                             "replace or delete the programs in the installation folder, also those an "
                             "administrator runs");
+  for (const std::string& clash : AccessKeyClashes(s)) plan.warnings.push_back(path + ": " + clash);
   if (s.deletions.size() > 1000) Fail(ctx, root.source(), "delete", "at most 1000 entries");
   if (s.associations.size() > 1000) Fail(ctx, root.source(), "association", "at most 1000 entries");
   if (s.shortcuts.size() > 1000) Fail(ctx, root.source(), "shortcut", "at most 1000 entries");

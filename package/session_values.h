@@ -70,6 +70,8 @@ uint32_t PackageFileSize(int index);
 // Language strings of the chosen language, placeholders replaced.
 String LanguageString(int number);       // wide
 String LanguageStringAnsi(int number);   // ANSI code page, "?" for the rest
+// The same for a control that underlines access keys (pkg::StringTable::GetCaption).
+String LanguageCaption(int number);
 
 // "<product>", "<description>" and "<os>" replaced (wide text).
 void ReplacePlaceholdersW(String& wide);

@@ -78,6 +78,7 @@ uint32_t PackageFileSize(int index) { return Session().installer.package.header.
 
 String LanguageString(int number) { return Settings().strings.Get(number, Settings().languageIndex); }
 String LanguageStringAnsi(int number) { return Settings().strings.GetAnsi(number, Settings().languageIndex); }
+String LanguageCaption(int number) { return Settings().strings.GetCaption(number, Settings().languageIndex); }
 void ReplacePlaceholdersW(String& wide) { Settings().strings.ReplacePlaceholders(wide); }
 
 void ExpandSessionVariables(String& narrow) { SessionFolderVariables().Expand(narrow); }

@@ -60,6 +60,19 @@ String StringTable::Get(int number, int language) const {
     return text;
 }
 
+String StringTable::GetCaption(int number, int language) const {
+    const wchar16 amp[] = {'&', 0}, doubled[] = {'&', '&', 0};
+    const String* values[] = {&productW_, &descriptionW_, &systemW_};
+    const wchar16* names[] = {kProductW, kDescriptionW, kSystemW};
+    String text(Raw(number, language));
+    for (int i = 0; i < 3; ++i) {
+        String value(*values[i]);
+        value.ReplaceAllW(amp, doubled);
+        text.ReplaceAllW(names[i], value.WStr(), kFindIgnoreCase);
+    }
+    return text;
+}
+
 String StringTable::GetAnsi(int number, int language) const {
     String wide = Get(number, language);
     String narrow;

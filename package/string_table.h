@@ -48,6 +48,10 @@ public:
     String Get(int number, int language) const;
     // The same in the ANSI code page, unconvertible characters as "?".
     String GetAnsi(int number, int language) const;
+    // For a control that underlines access keys: an "&" in a placeholder's
+    // value is doubled, so a product named "R&D" is shown as it is and gives
+    // the control no second key. The text's own "&" still marks its key.
+    String GetCaption(int number, int language) const;
 
     // Placeholder values: wide and narrow (ANSI) forms.
     void SetProduct(const String& wide, const String& narrow);

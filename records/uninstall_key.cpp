@@ -119,6 +119,13 @@ String UninstallStringW(const UninstallKeyInputs& in) {
     return s;
 }
 
+String UninstallerOfCommandW(const String& commandW) {
+    if (!commandW.StartsWithW(W(L"\""))) return String();
+    int end = commandW.FindCharW('"', 1);
+    if (end < 0) return String();
+    return commandW.SubstrW(1, end - 1);
+}
+
 String QuietUninstallStringW(const UninstallKeyInputs& in) {
     String s;
     s.AppendW(W(L"\""));

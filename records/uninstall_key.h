@@ -35,6 +35,9 @@ struct UninstallKeyInputs {
 // "\"path\" /u:\"name\"" and the quiet form "\"path\" /a /u:\"name\"".
 String UninstallStringW(const UninstallKeyInputs& in);
 String QuietUninstallStringW(const UninstallKeyInputs& in);
+// The program of such a command: the text inside its leading quotes; empty
+// when the command does not begin with a quoted path.
+String UninstallerOfCommandW(const String& commandW);
 
 // Opens or creates the key and writes every value in its order. Custom-value
 // failures are appended to failures; the result is whether the key opened

@@ -54,8 +54,16 @@ bool RegisterClassOnce(HINSTANCE instance) {
 }  // namespace
 
 void CreateBackgroundWindow() {
+    unsigned long error = 0;
+    if (TryCreateBackgroundWindow(&error)) return;
+    FatalFormatW(L"Failed to create the installer's window.  Please reboot your machine and try again.\r\n\r\n"
+                 L"Error code %d: %s",
+                 int(error), ErrorText(error).WStr());
+}
+
+bool TryCreateBackgroundWindow(unsigned long* error) {
     InstallSession& s = Session();
-    if (HasProductFlag(pkg::kFlagNoBackgroundWindow) || s.backgroundWindow) return;
+    if (HasProductFlag(pkg::kFlagNoBackgroundWindow) || s.backgroundWindow) return true;
     RECT area;
     if (!HasProductFlag(pkg::kFlagWholeScreen) && !SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
         ProductFlags() |= pkg::kFlagWholeScreen;
@@ -73,10 +81,8 @@ void CreateBackgroundWindow() {
                                  area.bottom - area.top, nullptr, nullptr, instance, nullptr);
     }
     if (!window) {
-        DWORD error = GetLastError();
-        FatalFormatW(L"Failed to create the installer's window.  Please reboot your machine and try again.\r\n\r\n"
-                     L"Error code %d: %s",
-                     int(error), ErrorText(error).WStr());
+        *error = GetLastError();
+        return false;
     }
     s.backgroundWindow = window;
     ShowWindow(window, SW_HIDE);
@@ -87,6 +93,7 @@ void CreateBackgroundWindow() {
     InvalidateRect(window, nullptr, TRUE);
     SendMessageW(window, WM_SETICON, ICON_BIG, (LPARAM)s.largeIcon);
     SendMessageW(window, WM_SETICON, ICON_SMALL, (LPARAM)s.smallIcon);
+    return true;
 }
 
 void RedrawBackgroundWindow() {

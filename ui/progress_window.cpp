@@ -129,8 +129,8 @@ void SetTexts(HWND window, PageLayout layout) {
     // when installing, 55 when uninstalling) and the heading says what runs.
     SetLayoutTitles(window, layout, LanguageString(u ? 55 : 54));
     if (layout == kLayoutHeader && u) SetWindowTextW(window, LanguageString(55).WStr());
-    SetDlgItemTextW(window, kPrompt, LanguageString(u ? 71 : 39).WStr());
-    SetDlgItemTextW(window, kCancel, LanguageString(49).WStr());
+    SetDlgItemTextW(window, kPrompt, LanguageCaption(u ? 71 : 39).WStr());
+    SetDlgItemTextW(window, kCancel, LanguageCaption(49).WStr());
     if (PageGlyphsWanted()) PutGlyph(GetDlgItem(window, kCancel), kGlyphRefuse, GlyphSize(window));
 }
 

@@ -18,9 +18,9 @@
 #include "records/uninstall_key.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
-#include "actions/batch_runner.h"
 #include "records/install_log.h"
 #include "records/uninstall_data.h"
+#include "records/uninstall_log.h"
 #include "uninstall/uninstall_progress.h"
 #include "uninstall/uninstall_steps.h"
 #include "ui/background_window.h"
@@ -42,6 +42,11 @@ enum UninstallStrings {
     kRestartQuestion = 74,
 };
 
+// Read before the key goes, for the self-removal after it.
+String gRegisteredUninstallerW;
+// The message of a refusal, for the log (automatic mode shows none).
+String gRefusalW;
+
 InstallSession& S() { return Session(); }
 pkg::PackageSettings& Settings() { return Session().installer.settings; }
 String Text(int id) { return Settings().strings.Get(id, 0); }
@@ -52,10 +57,15 @@ String Wide(const String& ansi) {
     return wide;
 }
 
-void ShowError(const wchar16* format, const String& argumentW) {
+void Refuse(const String& textW) {
+    ShowErrorMessage(textW);
+    gRefusalW = textW;
+}
+
+void Refuse(const wchar16* format, const String& argumentW) {
     String text;
     text.FormatW(format, argumentW.WStr());
-    ShowErrorMessage(text);
+    Refuse(text);
 }
 
 String ReadText(RegistryKey& key, const wchar_t* name) {
@@ -121,6 +131,22 @@ void LoadUninstallIcons() {
                                GetSystemMetrics(SM_CYSMICON), LR_LOADFROMFILE);
 }
 
+// In automatic mode nobody looks at the window: a session without a
+// desktop (a service, a remote deployment tool) removes the product without
+// it, and the log says so.
+void ShowBackgroundWindow() {
+    if (!S().automaticMode) {
+        CreateBackgroundWindow();
+        return;
+    }
+    unsigned long error = 0;
+    if (TryCreateBackgroundWindow(&error)) return;
+    String note;
+    note.Format("The background window could not be created (error code %d: %s); the removal ran without it.",
+                int(error), ErrorTextA(error).CStr());
+    AddUninstallNote(note);
+}
+
 // The rest of the session from the key: version, folders, options.
 void RestoreSession(RegistryKey& key) {
     pkg::PackageSettings& s = Settings();
@@ -131,14 +157,16 @@ void RestoreSession(RegistryKey& key) {
     SetBothPaths(S().UninstallDirA, S().UninstallDirW, path::JoinW(S().InstallDirW, subW));
     s.shortcutMode = (uint32_t)key.ReadInt(L"ShortcutMode", 0);
     s.notifyUninstall = ReadAnsi(key, "NotifyURL");
+    gRegisteredUninstallerW = UninstallerOfCommandW(key.ReadString(L"UninstallString"));
     s.strings.SetProduct(S().ProductNameW, S().ProductNameA);
     LoadUninstallIcons();
     // The installation's background window, from the values above.
     LoadBackgroundPicture();
-    CreateBackgroundWindow();
+    ShowBackgroundWindow();
 }
 
-bool OpenUninstallKey(const String& name, RegistryKey& key) {
+// False with the refusal's kind when the key cannot be had.
+bool OpenUninstallKey(const String& name, RegistryKey& key, UninstallResult& refusal) {
     String path(WSTR(""));
     path.AppendW((const wchar16*)kUninstallKeyRoot);
     path.AppendW(WSTR("\\"));
@@ -147,16 +175,19 @@ bool OpenUninstallKey(const String& name, RegistryKey& key) {
     RegistryKey probe;
     if (!probe.Open(HKEY_LOCAL_MACHINE, subKey, kRegOpenOnly, KEY_ALL_ACCESS)) {
         if (GetLastError() == ERROR_ACCESS_DENIED) {
-            ShowErrorMessage(String(WSTR("Permission denied.  Please login with an administrator account before uninstalling.")));
+            Refuse(String(WSTR("Permission denied.  Please login with an administrator account before uninstalling.")));
+            refusal = UninstallResult::kRefused;
         } else {
-            ShowError(WSTR("No product named '%s' is installed."), Wide(name));
+            Refuse(WSTR("No product named '%s' is installed."), Wide(name));
+            refusal = UninstallResult::kNotInstalled;
         }
         return false;
     }
     probe.CloseAll();
     if (!key.Open(HKEY_LOCAL_MACHINE, subKey, kRegOpenOnly, kRegAccessChange)) {
-        ShowError(WSTR("Unable to access the uninstall information for:\r\n%s\r\n\r\nThe uninstallation cannot be performed."),
-                  Wide(name));
+        Refuse(WSTR("Unable to access the uninstall information for:\r\n%s\r\n\r\nThe uninstallation cannot be performed."),
+               Wide(name));
+        refusal = UninstallResult::kRefused;
         return false;
     }
     return true;
@@ -169,7 +200,7 @@ bool LoadUninstallData() {
     String text;
     text.FormatW(WSTR("The uninstall information for %s could not be loaded.\r\n\r\nFilepath: %s\r\nCode %d: %s"),
                  S().ProductNameW.WStr(), path::NarrowToWide(path).WStr(), code, FileErrorTextW(code).WStr());
-    ShowErrorMessage(text);
+    Refuse(text);
     return false;
 }
 
@@ -179,13 +210,6 @@ void Confirm() {
     CloseApplicationsBeforeConfirmation();
     if (!S().automaticMode && !QuestionYesNo(Text(kConfirmText), Text(kUninstallCaption))) ExitInstaller(1);
     CloseApplicationsAfterConfirmation();
-}
-
-void RunBatchValue(RegistryKey& key, const char* name, uint64_t hiddenFlag) {
-    String batch = key.ReadString(name);
-    if (batch.IsEmpty()) return;
-    RunBatch(batch, Settings().HasFlag(hiddenFlag), nullptr);
-    key.DeleteValue(name);
 }
 
 void RefreshDesktop() {
@@ -201,7 +225,7 @@ void StartRunAfterProgram() {
     RunProgram((const wchar_t*)program.WStr(), kRunInProgramFolder);
 }
 
-bool ReportResult() {
+UninstallResult ReportResult() {
     if (!RunFailed()) {
         if (!S().automaticMode && (S().ProductFlags2 & pkg::kFlags2ShowCompleteMessage)) {
             ShowMessage(Text(kCompleteText), Text(kCompleteCaption), MB_OK | MB_ICONINFORMATION);
@@ -212,7 +236,7 @@ bool ReportResult() {
             }
         }
         StartRunAfterProgram();
-        return true;
+        return UninstallResult::kRemoved;
     }
     if (!S().automaticMode) {
         String format = Settings().strings.GetAnsi(kFailureText, 0), textA, textW;
@@ -220,23 +244,28 @@ bool ReportResult() {
         textA.ToWide(textW);
         ShowMessage(textW, Text(kRestartCaption), MB_OK | MB_ICONEXCLAMATION);
     }
-    return false;
+    return UninstallResult::kIncomplete;
 }
 
 }  // namespace
 
-bool RunUninstall(const String& name) {
+const String& RegisteredUninstallerW() { return gRegisteredUninstallerW; }
+
+namespace {
+
+UninstallResult Uninstall(const String& name) {
     RegistryKey key;
-    if (!OpenUninstallKey(name, key)) return false;  // 1, 2
+    UninstallResult refusal = UninstallResult::kRefused;
+    if (!OpenUninstallKey(name, key, refusal)) return refusal;  // 1, 2
 
     S().ProductNameA = ReadAnsi(key, "DisplayName");  // 3
     if (S().ProductNameA.IsEmpty()) S().ProductNameA = name;
     S().ProductNameW = Wide(S().ProductNameA);
     String installDir = ReadText(key, L"InstallLocation");
     if (installDir.IsEmpty()) {
-        ShowError(WSTR("The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed."),
-                  S().ProductNameW);
-        return false;
+        Refuse(WSTR("The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed."),
+               S().ProductNameW);
+        return UninstallResult::kRefused;
     }
     SetBothPaths(S().InstallDirA, S().InstallDirW, installDir);
 
@@ -251,14 +280,14 @@ bool RunUninstall(const String& name) {
     }
 
     RestoreSession(key);                    // 6
-    if (!LoadUninstallData()) return false; // 7
+    if (!LoadUninstallData()) return UninstallResult::kRefused; // 7
     Confirm();                              // 8
     OpenUninstallProgress();                // 9
 
     S().SharedDirA = ReadAnsi(key, "SharedPath");  // 10
     S().SharedDirW = path::NarrowToWide(S().SharedDirA);
     S().startMenuFolderW = ReadText(key, L"ProductStartMenu");
-    RunBatchValue(key, "UninstallBatch1", pkg::kFlagBeforeRemovalBatchHidden);
+    RunUninstallBatch(key, "UninstallBatch1", Settings().HasFlag(pkg::kFlagBeforeRemovalBatchHidden));
 
     RunRemovalSteps(key);  // 11
 
@@ -270,4 +299,47 @@ bool RunUninstall(const String& name) {
     }
     CloseUninstallProgress();  // 13
     return ReportResult();     // 14, 15
+}
+
+const char* OutcomeLine(UninstallResult result) {
+    switch (result) {
+        case UninstallResult::kRemoved: return "The uninstallation is complete.";
+        case UninstallResult::kNotInstalled: return "No product of this name is installed; nothing was changed.";
+        case UninstallResult::kIncomplete:
+            return "The uninstallation is incomplete: what is listed below stays, and so do the uninstall entry "
+                   "and the uninstaller, to finish the work when it is run again.";
+        case UninstallResult::kRefused: break;
+    }
+    return "The uninstallation was refused; nothing was removed.";
+}
+
+void WriteLog(const String& name, UninstallResult result) {
+    UninstallLogReport report;
+    report.productName = S().ProductNameA.IsEmpty() ? name : S().ProductNameA;
+    S().InstallDirW.ToNarrow(report.installDir);  // plain ANSI, not the narrow path form
+    report.exitCode = UninstallExitCode(result);
+    report.outcome = String(OutcomeLine(result));
+    if (result == UninstallResult::kIncomplete) report.failures = FailureSummary();
+    else gRefusalW.ToNarrow(report.failures);
+    WriteUninstallLog(name, report);
+}
+
+}  // namespace
+
+int UninstallExitCode(UninstallResult result) {
+    switch (result) {
+        case UninstallResult::kRemoved:
+        case UninstallResult::kNotInstalled: return 0;
+        case UninstallResult::kIncomplete: return kExitUninstallIncomplete;
+        case UninstallResult::kRefused: break;
+    }
+    return kExitUninstallRefused;
+}
+
+UninstallResult RunUninstall(const String& name) {
+    // A run that ends without its log (a cancel) must not leave the last one's.
+    DeleteUninstallLog(name);
+    UninstallResult result = Uninstall(name);
+    WriteLog(name, result);
+    return result;
 }

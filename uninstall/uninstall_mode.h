@@ -7,7 +7,25 @@
 
 #include "base/fr_core.h"
 
-// name: the /u: name (ANSI). True when the product was removed (the
-// FailureSummary is empty at the end); false after a refusal or a failure.
-// A No to the confirmation ends the process (exit code 1).
-bool RunUninstall(const String& name);
+// How an uninstallation ended. Each gives the process its exit code, so
+// that a script running the uninstaller in automatic mode can tell.
+enum class UninstallResult {
+    kRemoved,       // 0: everything recorded is gone, the uninstall entry too
+    kNotInstalled,  // 0: there is no uninstall entry of that name
+    kIncomplete,    // 2: something stayed (the FailureSummary says what); the
+                    //    entry and the uninstaller remain for another run
+    kRefused,       // 3: nothing was removed: no access to the entry, or the
+                    //    entry or Uninstall.DAT cannot be read
+};
+constexpr int kExitUninstallIncomplete = 2;
+constexpr int kExitUninstallRefused = 3;
+int UninstallExitCode(UninstallResult result);
+
+// name: the /u: name (ANSI). Writes the uninstallation's log (its outcome and
+// exit code, what failed) in the user's temporary folder. A No to the
+// confirmation ends the process (exit code 1) without one.
+UninstallResult RunUninstall(const String& name);
+
+// The program of the key's "UninstallString" as RunUninstall read it (empty
+// before, or when the key held none): what the self-removal deletes.
+const String& RegisteredUninstallerW();

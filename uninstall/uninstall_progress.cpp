@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "package/session.h"
+#include "records/uninstall_log.h"
 #include "ui/progress_window.h"
 
 namespace {
@@ -40,7 +41,10 @@ void OpenUninstallProgress() {
     settings.productFlags |= pkg::kFlagNoCancelWhileInstalling;
     CreateProgressWindow();
     HWND window = (HWND)Session().progressWindow;
-    if (!window) return;
+    if (!window) {
+        AddUninstallNote(String("The progress window could not be created; the removal ran without it."));
+        return;
+    }
     SetWindowTextW(window, LanguageText(kCaptionString).WStr());
     SetDlgItemTextW(window, kHeadingControl, LanguageText(kHeadingString).WStr());
 }

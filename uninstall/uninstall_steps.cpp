@@ -207,15 +207,26 @@ void RemoveRegistryValuesStep() {
 
 void RemoveSharedFolderStep() { RemoveFolderIfEmpty(Session().SharedDirA); }
 
+bool RunUninstallBatch(RegistryKey& key, const char* name, bool hidden) {
+    String batch = key.ReadString(name);
+    if (batch.IsEmpty()) return true;
+    if (!RunBatch(batch, hidden, nullptr)) {
+        // Kept, so that the next run can start it; never deleted unrun.
+        FailureSummary().AppendFormat("Failed to run the uninstall batch %s; it runs with the next uninstallation.\r\n",
+                                      name);
+        return false;
+    }
+    key.DeleteValue(name);
+    return true;
+}
+
 void FinalStepsOnSuccess(RegistryKey& key) {
     if (RunFailed()) return;
-    file::Delete(UninstallDataPath());
     if (Settings().HasFlag(pkg::kFlagAddToSearchPath)) AddToSearchPath(true);
-    String batch = key.ReadString("UninstallBatch2");
-    if (!batch.IsEmpty()) {
-        RunBatch(batch, Settings().HasFlag(pkg::kFlagAfterRemovalBatchHidden), nullptr);
-        key.DeleteValue(L"UninstallBatch2");
-    }
+    // Before Uninstall.DAT goes: a batch that cannot start leaves the product
+    // registered with what its uninstaller needs to run it again.
+    if (!RunUninstallBatch(key, "UninstallBatch2", Settings().HasFlag(pkg::kFlagAfterRemovalBatchHidden))) return;
+    file::Delete(UninstallDataPath());
     key.CloseAll();
     String name;
     Session().uninstallName.ToWide(name);

@@ -21,9 +21,14 @@ void RewriteUninstallDataStep();       // what is left, for a second run
 void RemoveStartMenuFolderStep();
 void RemoveRegistryValuesStep();       // [Registry] lines
 void RemoveSharedFolderStep();
-// Only when the FailureSummary is empty: Uninstall.DAT, the after-removal
-// batch, the uninstall key.
+// Only when the FailureSummary is empty: the after-removal batch, then
+// Uninstall.DAT and the uninstall key.
 void FinalStepsOnSuccess(RegistryKey& key);
+
+// Runs the batch held in the key's value name and deletes the value; a batch
+// that cannot be started keeps its value and adds a FailureSummary entry
+// (false). True also when there is none.
+bool RunUninstallBatch(RegistryKey& key, const char* name, bool hidden);
 
 // Removes folder (narrow path) when it is empty ("thumbs.db" and
 // "desktop.ini" go first); false when it stays.

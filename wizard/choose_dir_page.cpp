@@ -63,7 +63,7 @@ bool ChooseDirHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void* cont
     String& typed = *(String*)context;
     if (message == WM_INITDIALOG) {
         SendDlgItemMessageW(page, kDirectory, EM_LIMITTEXT, kMaxDirectoryLength, 0);
-        SetDlgItemTextW(page, kPageBrowse, LanguageString(kBrowseButton).WStr());
+        SetDlgItemTextW(page, kPageBrowse, LanguageCaption(kBrowseButton).WStr());
         SetDlgItemTextW(page, kDirectory, typed.WStr());
         ShowSpace(page);
         return false;  // the glyphs of the common set-up follow

@@ -35,7 +35,7 @@ String LinkMarkup() {
 
 bool GreetingHandler(HWND page, UINT message, WPARAM, LPARAM lParam, void*, INT_PTR* result) {
     if (message == WM_INITDIALOG) {
-        String text = LanguageString(kGreetingText);
+        String text = LanguageCaption(kGreetingText);
         if (PageSpecOf(page).layout == kLayoutHeader) text.PrependW(L"\r\n\r\n");
         SetDlgItemTextW(page, kPagePrompt, text.WStr());
         HWND link = GetDlgItem(page, kLink);
@@ -44,7 +44,9 @@ bool GreetingHandler(HWND page, UINT message, WPARAM, LPARAM lParam, void*, INT_
         } else {
             SetWindowTextW(link, LinkMarkup().WStr());
         }
-        *result = TRUE;
+        // Next, not the link before it, is what a user acts on first.
+        SetFocus(GetDlgItem(page, kPageNext));
+        *result = FALSE;
         return true;
     }
     if (message == WM_NOTIFY) {

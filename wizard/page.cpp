@@ -12,7 +12,7 @@ namespace {
 
 void SetText(HWND page, int id, int number) {
     if (number <= 0) return;
-    SetDlgItemTextW(page, id, LanguageString(number).WStr());
+    SetDlgItemTextW(page, id, LanguageCaption(number).WStr());
 }
 
 void PutPageGlyphs(HWND page) {

@@ -24,7 +24,7 @@ String TypedPassword(HWND page) {
 
 bool PasswordHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void*, INT_PTR* result) {
     if (message == WM_INITDIALOG) {
-        SetDlgItemTextW(page, kLabel, LanguageString(27).WStr());
+        SetDlgItemTextW(page, kLabel, LanguageCaption(27).WStr());
         SendDlgItemMessageW(page, kEdit, EM_LIMITTEXT, kMaxTyped, 0);
         SetFocus(GetDlgItem(page, kEdit));
         *result = FALSE;  // the focus is set

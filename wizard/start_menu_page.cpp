@@ -39,7 +39,7 @@ void Browse(HWND page) {
 bool StartMenuHandler(HWND page, UINT message, WPARAM wParam, LPARAM, void*, INT_PTR* result) {
     if (message == WM_INITDIALOG) {
         SendDlgItemMessageW(page, kEdit, EM_LIMITTEXT, kMaxFolder, 0);
-        SetDlgItemTextW(page, kPageBrowse, LanguageString(kBrowseCaption).WStr());
+        SetDlgItemTextW(page, kPageBrowse, LanguageCaption(kBrowseCaption).WStr());
         SetDlgItemTextW(page, kEdit, StartMenuFolderW().WStr());
         return false;  // the glyphs of the common set-up follow
     }

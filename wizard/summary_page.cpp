@@ -52,7 +52,7 @@ void PlaceBoxes(HWND page, PageLayout layout) {
             EnableWindow(box, FALSE);
             continue;
         }
-        SetWindowTextW(box, LanguageString(b.caption).WStr());
+        SetWindowTextW(box, LanguageCaption(b.caption).WStr());
         RECT r = {x, y, 275, y + 9};
         MapDialogRect(page, &r);
         MoveWindow(box, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);

@@ -13,7 +13,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from harness import Prefix, host_build, program
+from harness import ARCHS, Prefix, host_build, program
 from package_tool import Installer
 
 BUILT_IN = "This installation program is corrupt."
@@ -278,6 +278,32 @@ class CorruptPackageTest(unittest.TestCase):
         runs = [(f"{variant} {own_words}", path, None, own_words, False)
                 for (variant, own_words), path in sorted(self.installers.items()) if variant != "runtime"]
         self.assertEqual(self.run_groups([("win32", runs)]), [])
+
+    def test_a_report_that_cannot_be_shown_is_recorded(self):
+        # A session that can make no window (Wine's desktop started without a
+        # display): the box never appears; after its tries the report goes to
+        # the user's Temp folder with its code, and the run still ends with 1.
+        path = self.damaged("runtime", False, magic, "magic no desktop")
+        with Prefix(ARCHS[0]) as prefix:
+            exe = prefix.copy_in(path, f"C:\\users\\Public\\{path.name}")
+            record = f"C:\\users\\{prefix.user}\\Temp\\Keelhold Setup Error.LOG"
+            prefix.shutdown()
+            with_display = prefix.env
+            prefix.env = {k: v for k, v in with_display.items() if k != "DISPLAY"}
+            try:
+                run = prefix.run(exe, "/a", timeout=60)
+            finally:
+                prefix.shutdown()
+                prefix.env = with_display
+            self.assertEqual((run.exit_code, run.timed_out), (1, False), run.dump())
+            text = prefix.read_text(record, encoding="utf-8")
+            self.assertTrue(text.startswith("Error\r\n\r\n" + BUILT_IN), text)
+            self.assertTrue(text.rstrip().endswith("Error code: 20"), text)
+            # Where the box can appear, nothing is recorded.
+            prefix.host_path(record).unlink()
+            run = prefix.run(exe, "/a", timeout=60)
+            self.assertEqual(len(run.messages()), 1, run.dump())
+            self.assertFalse(prefix.exists(record))
 
     def test_each_damage_shows_its_report_and_exits_1(self):
         runs = {"win32": [], "win64": []}

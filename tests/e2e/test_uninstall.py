@@ -128,6 +128,11 @@ class UninstallTest(unittest.TestCase):
                                                           else "UninstallString"))
         return prefix.run(program_path, args, plan=plan, timeout=90, grace=30)
 
+    def uninstall_log(self, prefix, name=PRODUCT):
+        """The uninstallation's own log in the user's Temp folder, or None."""
+        path = f"C:\\users\\{prefix.user}\\Temp\\{name} Uninstall.LOG"
+        return prefix.read_text(path) if prefix.exists(path) else None
+
     def private_temp_folders(self, prefix):
         temp = prefix.host_path(f"C:\\users\\{prefix.user}\\Temp")
         return sorted(p.name for p in temp.glob("KHB*.tmp")) if temp.exists() else []
@@ -219,7 +224,7 @@ class UninstallTest(unittest.TestCase):
                     time.sleep(3)  # the holder has opened the file once Wine has started it
                     # Interactive: the confirmation's default is Yes; the failure message is answered OK.
                     run = self.uninstall(prefix, quiet=False)
-                    self.assertEqual(run.exit_code, 0, run.dump())
+                    self.assertEqual(run.exit_code, 2, run.dump())
                     messages = run.messages()
                     self.assertEqual(len(messages), 2, messages)
                     self.assertIn(f"{FILE_DELETE_PREFIX} {held}", messages[1])
@@ -232,6 +237,15 @@ class UninstallTest(unittest.TestCase):
                     self.assertFalse(prefix.exists("C:\\after.txt"))
                     self.assertIsNone(self.key_value(prefix, "UninstallBatch1"))
                     self.assertIsNotNone(self.key_value(prefix, "UninstallBatch2"))
+                    log = self.uninstall_log(prefix)
+                    self.assertIn(f"Uninstallation log for: {PRODUCT}\r\n", log)
+                    self.assertIn(f"Install location: {INSTALL_DIR}\r\n", log)
+                    self.assertIn("Exit code: 2\r\n", log)
+                    self.assertIn(f"*** FAILURE SUMMARY ***\r\n{FILE_DELETE_PREFIX} {held}\r\n", log)
+                    # Automatic mode shows nothing and tells the same by its code and log.
+                    run = self.uninstall(prefix)
+                    self.assertEqual((run.exit_code, run.messages()), (2, []), run.dump())
+                    self.assertIn(f"{FILE_DELETE_PREFIX} {held}\r\n", self.uninstall_log(prefix))
                 finally:
                     holder.kill()
                     holder.wait(timeout=30)
@@ -242,6 +256,88 @@ class UninstallTest(unittest.TestCase):
                 self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
                 self.assertTrue(prefix.exists("C:\\after.txt"))
                 self.assertIsNone(prefix.registry(KEY, view=VIEW))
+                log = self.uninstall_log(prefix)
+                self.assertIn("Exit code: 0\r\n", log)
+                self.assertNotIn("FAILURE", log)
+
+    def test_uninstall_from_the_downloaded_installer(self):
+        # /u: given to the installer the user downloaded: the product goes with
+        # its registered uninstaller and uninstall folder; the download stays.
+        downloaded = "C:\\installers\\setup.exe"
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                self.install(prefix)
+                run = prefix.run(downloaded, f'/a /u:"{PRODUCT}"', timeout=90, grace=30)
+                self.assertEqual(run.exit_code, 0, run.dump())
+                self.assertEqual(prefix.read_file(downloaded), self.installer.read_bytes())
+                self.assertIsNone(prefix.registry(KEY, view=VIEW))
+                self.assertFalse(prefix.exists(UNINSTALLER), "the registered uninstaller stayed")
+                self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
+
+    def test_uninstall_batch_that_cannot_start(self):
+        # A folder where the batch's script goes: no batch can be written. The
+        # batch is kept with the product's entry and runs with the next run.
+        manifest = manifests.write_manifest(
+            self.work / "after-only.toml", self.work / "payload", product=PRODUCT, version="3.1",
+            default_dir=INSTALL_DIR, uninstall_subfolder="uninstall",
+            sections={"batches": {"uninstall2": "echo after> C:\\after.txt"},
+                      "flags": {"uninstall_batch2_hidden": True}})
+        cases = [(self.installer, "UninstallBatch1"), (manifests.build(manifest, self.work / "after-only.exe"),
+                                                       "UninstallBatch2")]
+        blocker = INSTALL_DIR + "\\SETUPBAT.BAT"
+        for installer, failing in cases:
+            with self.subTest(batch=failing), Prefix(ARCHS[0]) as prefix:
+                run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                prefix.host_path(blocker).mkdir()
+                run = self.uninstall(prefix)
+                self.assertEqual((run.exit_code, run.messages()), (2, []), run.dump())
+                self.assertIsNotNone(self.key_value(prefix, failing), "the batch was lost")
+                self.assertIn(f"Failed to run the uninstall batch {failing}", self.uninstall_log(prefix))
+                self.assertFalse(prefix.exists("C:\\after.txt"))
+                self.assertTrue(prefix.exists(UNINSTALLER))
+                self.assertTrue(prefix.exists(UNINSTALL_DIR + "\\Uninstall.DAT"))
+                prefix.host_path(blocker).rmdir()
+                run = self.uninstall(prefix)
+                self.assertEqual(run.exit_code, 0, run.dump())
+                self.assertTrue(prefix.exists("C:\\after.txt"))
+                self.assertIsNone(prefix.registry(KEY, view=VIEW))
+                self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
+
+    def test_no_desktop(self):
+        # A session that can make no window (Wine's desktop started without a
+        # display, as a service session has none): automatic mode removes the
+        # product without its windows and says so in the log; interactive
+        # mode, which needs them, ends with the code of an error.
+        manifest = manifests.write_manifest(
+            self.work / "windowed.toml", self.work / "payload", product=PRODUCT, version="3.1",
+            default_dir=INSTALL_DIR, uninstall_subfolder="uninstall", progress_window=True,
+            flags={"no_background_window": False})
+        installer = manifests.build(manifest, self.work / "windowed.exe")
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                prefix.shutdown()
+                with_display = prefix.env
+                prefix.env = {k: v for k, v in with_display.items() if k != "DISPLAY"}
+                try:
+                    run = self.uninstall(prefix, quiet=False)
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                    self.assertTrue(prefix.exists(next(self.installed_paths())))
+                    run = self.uninstall(prefix)
+                    self.assertEqual(run.exit_code, 0, run.dump())
+                    log = self.uninstall_log(prefix)
+                finally:
+                    prefix.shutdown()
+                    prefix.env = with_display
+                self.assertIn("The background window could not be created", log)
+                self.assertIn("The progress window could not be created", log)
+                self.assertIn("Exit code: 0\r\n", log)
+                for path in self.installed_paths():
+                    self.assertFalse(prefix.exists(path), path)
+                self.assertIsNone(prefix.registry(KEY, view=VIEW))
+                self.assertFalse(prefix.exists(INSTALL_DIR), "the installation folder stayed")
 
     def test_folder_names_reach_the_batch_intact(self):
         odd = "C:\\Tom & Jerry %TEMP% ^x"
@@ -341,23 +437,31 @@ class UninstallTest(unittest.TestCase):
             with self.subTest(arch=arch), Prefix(arch) as prefix:
                 run = prefix.run(runtime, '/u:"Nothing Here"')
                 self.assertEqual((run.exit_code, run.messages()), (0, ["No product named 'Nothing Here' is installed."]))
+                self.assertIn("No product named 'Nothing Here' is installed.", self.uninstall_log(prefix, "Nothing Here"))
+                # A name that cannot be a file name still gets its log.
+                run = prefix.run(runtime, '/a /u:"Odd: a/b?"')
+                self.assertEqual((run.exit_code, run.messages()), (0, []))
+                self.assertIn("Exit code: 0\r\n", self.uninstall_log(prefix, "Odd_ a_b_"))
 
                 prefix.reg_add(broken, "DisplayName", "Broken Display", view=VIEW)
                 run = prefix.run(runtime, '/u:"Broken Product"')
-                self.assertEqual(run.exit_code, 0, run.dump())
+                self.assertEqual(run.exit_code, 3, run.dump())
                 self.assertEqual(run.messages(), ["The uninstall information for Broken Display is corrupt.\r\n\r\n"
                                                   "The uninstallation cannot be performed."])
 
                 self.install(prefix)
                 prefix.host_path(UNINSTALL_DIR + "\\Uninstall.DAT").unlink()
                 run = self.uninstall(prefix, quiet=False)
-                self.assertEqual(run.exit_code, 0, run.dump())
+                self.assertEqual(run.exit_code, 3, run.dump())
                 [message] = run.messages()
                 self.assertTrue(message.startswith(f"The uninstall information for {PRODUCT} could not be loaded."
                                                    f"\r\n\r\nFilepath: {UNINSTALL_DIR}\\Uninstall.DAT\r\nCode 3: "),
                                 message)
                 self.assertTrue(prefix.exists(INSTALL_DIR + "\\" + next(iter(self.files)).replace("/", "\\")))
                 self.assertIsNotNone(prefix.registry(KEY, view=VIEW))
+                log = self.uninstall_log(prefix)
+                self.assertIn("Exit code: 3\r\n", log)
+                self.assertIn(f"The uninstall information for {PRODUCT} could not be loaded.", log)
 
 
 if __name__ == "__main__":

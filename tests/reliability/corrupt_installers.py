@@ -40,6 +40,8 @@ REGRESSIONS = (
 # Wine's own bookkeeping of a run (the Windows folder is watched too).
 WINE_NOISE = re.compile(r"^users/[^/]+/(temp|appdata/local/temp)/?$"
                         r"|^windows/(temp/?|win\.ini|system\.ini)$", re.I)
+# Where the runtime writes a report that no window could show.
+UNSHOWN = re.compile(r"^users/[^/]+/temp/keelhold setup error\.log$", re.I)
 
 
 def report_code(message):
@@ -68,11 +70,26 @@ def installed_contents(prefix, shape):
     return collections.Counter(p.read_bytes() for p in found)
 
 
-def classify(run, shape, prefix, written, kind, sound=False):
+def unshown_report(prefix, written):
+    """The text of a report the runtime could not show (it wrote it to the
+    user's Temp folder instead), without its caption line; None when none."""
+    for rel in written:
+        if UNSHOWN.match(rel):
+            text = (prefix.path / "drive_c" / rel).read_bytes().decode("utf-8", errors="replace")
+            return text.partition("\r\n\r\n")[2].rstrip("\r\n")
+    return None
+
+
+def classify(run, shape, prefix, written, kind, sound=False, unshown=None):
     """(outcome, failure or None) of one run."""
     if run.timed_out:
         return "hang", "no end within the time bound"
     messages = run.messages()
+    if not messages and unshown is not None:
+        # No window could be made (the report's box was tried again first):
+        # the report with its code is in the file, which counts as shown.
+        messages = [unshown]
+        written = [p for p in written if not UNSHOWN.match(p)]
     if run.exit_code != 1:
         return "crash", f"exit code {run.exit_code:#x}" if run.exit_code is not None else "no exit code"
     crashed = [m for m in messages if "crash" in m.lower()]
@@ -108,7 +125,7 @@ def classify(run, shape, prefix, written, kind, sound=False):
     return "other", f"messages {[m[:100] for m in messages]}, installed {installed}"
 
 
-def run_case(worker, case, shape, work, timeout, rerun=False):
+def run_case(worker, case, shape, work, timeout):
     prefix = worker.prefix
     path = work / f"case-{case.number.replace(':', '-')}.exe"
     path.write_bytes(case.data)
@@ -133,23 +150,17 @@ def run_case(worker, case, shape, work, timeout, rerun=False):
         return "not loadable", None if ok else "the loader refused an image whose headers are intact", 0.0
     seconds = time.monotonic() - start
     written = changes(before, snapshot(drive_c, skip))
-    outcome, failure = classify(run, shape, prefix, written, case.kind, "checksums refreshed" in case.label)
+    unshown = unshown_report(prefix, written)
+    outcome, failure = classify(run, shape, prefix, written, case.kind, "checksums refreshed" in case.label, unshown)
     if failure:
         failure += "\n" + run.dump()[-3000:]
-    # A case that installed or failed leaves state behind: the next one gets a new prefix.
-    if outcome == "installed" or failure or prefix.exists(TARGET):
+    if unshown is not None:
+        where = "the first run of a new prefix" if first_in_prefix else "a prefix in use"
+        print(f"  {case.label}: no window could show the report ({where}); it was recorded: {outcome}", flush=True)
+    # A case that installed, failed or recorded a report leaves state behind:
+    # the next one gets a new prefix.
+    if outcome == "installed" or failure or unshown is not None or prefix.exists(TARGET):
         worker.renew()
-    # Under a heavily loaded machine Wine now and then ends a run before its
-    # first window, without a word (about one case in a thousand; never
-    # reproduced alone). Such a run gets one more try in a new prefix; a
-    # second silent end is a failure like any other.
-    if outcome == "other" and not rerun and run.exit_code == 1 and not run.windows():
-        again = run_case(worker, case, shape, work, timeout, rerun=True)
-        if not again[1]:
-            where = "the first run of a new prefix" if first_in_prefix else "a prefix in use"
-            print(f"  {case.label}: no window ({where}), passed when run again ({again[0]})", flush=True)
-            return "no window, passed again", None, seconds
-        return again
     return outcome, failure, seconds
 
 

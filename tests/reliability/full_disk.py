@@ -156,7 +156,8 @@ def uninstall_case(worker, _, installer):
             first = (f"first run: exit {run.exit_code}, {len(run.messages())} messages, "
                      f"Uninstall.DAT {dat.stat().st_size if dat.exists() else 'gone'}, "
                      f"{sum(1 for rel in FILES if (drive.mount / 'Full Disk' / rel).exists())} files left")
-            if run.timed_out or run.exit_code not in (0, 1):
+            # A held file leaves the removal incomplete (2); a fatal end is 1.
+            if run.timed_out or run.exit_code not in (1, 2):
                 problems.append(first)
         finally:
             holder.kill()

@@ -127,6 +127,19 @@ class Rule:
     def wait(self, ms):
         return self._add("wait", ms)
 
+    def key(self, *keys):
+        """Presses keys in turn, each sent to the control that has the focus:
+        "TAB", "ENTER", "ESC", "SPACE", "UP", "DOWN", "HOME", "END", "BACK",
+        "ALT+x" (an access key) or one character to type."""
+        for k in keys:
+            self._add("key", k)
+        return self
+
+    def names(self):
+        """Records what a screen reader is told about each visible control
+        (the transcript's "names" event)."""
+        return self._add("names", 1)
+
     def line(self):
         def esc(v):
             return str(v).replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")

@@ -15,8 +15,11 @@
 // key=value tokens (\t \n \r \\ escaped). Match keys: class, title (substring),
 // text (substring of the title or any control text), has_id; option: times.
 // Actions, run in order: type=ID:text, check=ID:0|1, pick=ID:item,
-// click=ID, close=1, shot=NAME, wait=MS. A message box that no rule matches
-// gets its default button.
+// click=ID, close=1, shot=NAME, wait=MS, key=NAME (uidriver_keys.h; the
+// "key" event gives the focused control before and after, and the window's
+// state follows it), names=1 (the "names" event: each visible control's
+// accessible name and role). A message box that no rule matches gets its
+// default button.
 #include <windows.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
@@ -28,6 +31,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "uidriver_keys.h"
 
 namespace {
 
@@ -345,7 +350,7 @@ bool ParsePlan(const std::string& text, std::vector<Rule>* rules, std::string* e
             else if (key == "has_id") { rule.hasId = _wtoi(value.c_str()); rule.hasIdSet = true; }
             else if (key == "times") rule.times = _wtoi(value.c_str());
             else if (key == "type" || key == "check" || key == "pick" || key == "click" || key == "close" ||
-                     key == "shot" || key == "wait")
+                     key == "shot" || key == "wait" || key == "key" || key == "names")
                 rule.actions.push_back({key, value});
             else {
                 *error = "plan line " + std::to_string(lineNo) + ": unknown key " + key;
@@ -633,6 +638,26 @@ class Driver {
         return first ? first->id : IDOK;
     }
 
+    // The id of the window's control that has the focus; 0 when none has.
+    static int FocusedId(HWND window) {
+        HWND focus = uikeys::FocusOf(window);
+        return focus && IsChild(window, focus) ? GetDlgCtrlID(focus) : 0;
+    }
+
+    void WriteNames(const Snapshot& s) {
+        std::string out = ",\"hwnd\":" + HwndText(s.hwnd) + ",\"controls\":[";
+        bool first = true;
+        for (const Control& c : s.controls) {
+            if (!c.visible) continue;
+            uikeys::AccessibleInfo info = uikeys::Describe(c.hwnd);
+            out += std::string(first ? "" : ",") + "{\"id\":" + std::to_string(c.id) + ",\"class\":" + JsonString(c.cls) +
+                   ",\"answered\":" + (info.answered ? "true" : "false") + ",\"role\":" + std::to_string(info.role) +
+                   ",\"name\":" + (info.hasName ? JsonString(info.name) : std::string("null")) + "}";
+            first = false;
+        }
+        transcript.Write("names", out + "]");
+    }
+
     void Log(const Snapshot& s, const Action& a, bool ok) {
         transcript.Write("action", ",\"hwnd\":" + HwndText(s.hwnd) + ",\"action\":\"" + a.key + "\",\"value\":" +
                                        JsonString(a.value) + ",\"ok\":" + (ok ? "true" : "false"));
@@ -647,6 +672,21 @@ class Driver {
         if (a.key == "wait") {
             Sleep(std::min<DWORD>((DWORD)_wtoi(a.value.c_str()), 10000));
             Log(s, a, true);
+            return;
+        }
+        if (a.key == "key") {
+            int from = FocusedId(s.hwnd);
+            bool ok = uikeys::SendKey(s.hwnd, a.value);
+            Sleep(150);  // the program's loop takes it
+            transcript.Write("key", ",\"hwnd\":" + HwndText(s.hwnd) + ",\"key\":" + JsonString(a.value) +
+                                        ",\"from\":" + std::to_string(from) + ",\"to\":" + std::to_string(FocusedId(s.hwnd)) +
+                                        ",\"ok\":" + (ok ? "true" : "false"));
+            // What the key changed, before the next key changes it again.
+            if (IsWindowVisible(s.hwnd)) transcript.Write("window", Describe(Take(s.hwnd)));
+            return;
+        }
+        if (a.key == "names") {
+            WriteNames(s);
             return;
         }
         if (a.key == "shot") {
@@ -742,6 +782,7 @@ int wmain() {
                         "[--plan FILE] [--shots DIR] [--timeout S] [--grace S] [--cwd DIR]\n");
         return 2;
     }
+    CoInitialize(nullptr);  // the accessibility objects of "names"
     Driver driver;
     if (!driver.transcript.Open(o.transcript)) {
         fprintf(stderr, "uidriver: cannot create the transcript\n");

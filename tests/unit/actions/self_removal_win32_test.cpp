@@ -59,6 +59,34 @@ TEST(SelfRemovalScript, AtMostFiftyFolderLines) {
     EXPECT_EQ(lines, 50u);
 }
 
+TEST(SelfRemovalTarget, OnlyAProgramInTheUninstallFolder) {
+    struct Case {
+        const wchar_t* registered;
+        const wchar_t* own;
+        const wchar_t* expected;
+    };
+    const wchar_t* folder = L"C:\\App\\u";
+    const Case cases[] = {
+        // The registered uninstaller running itself.
+        {L"C:\\App\\u\\Uninstall.exe", L"C:\\App\\u\\Uninstall.exe", L"C:\\App\\u\\Uninstall.exe"},
+        // The downloaded installer started with /u: stays; the uninstaller goes.
+        {L"C:\\App\\u\\Uninstall.exe", L"C:\\Downloads\\setup.exe", L"C:\\App\\u\\Uninstall.exe"},
+        // Spelling of the folder does not matter.
+        {L"c:\\APP\\U\\Uninstall.exe", L"C:\\Downloads\\setup.exe", L"c:\\APP\\U\\Uninstall.exe"},
+        // A key without a command: the running program when it is the uninstaller.
+        {L"", L"C:\\App\\u\\Uninstall.exe", L"C:\\App\\u\\Uninstall.exe"},
+        // A command naming a program elsewhere is never deleted.
+        {L"C:\\Windows\\notepad.exe", L"C:\\Downloads\\setup.exe", L""},
+        {L"C:\\App\\u\\sub\\Uninstall.exe", L"C:\\App\\setup.exe", L""},
+        {L"", L"C:\\Downloads\\setup.exe", L""},
+    };
+    for (const Case& c : cases) {
+        String target = SelfRemovalTarget(String(c.registered), String(c.own), String(folder));
+        EXPECT_EQ(std::wstring(target.WStr(), target.WLen()), std::wstring(c.expected)) << c.registered << " / " << c.own;
+    }
+    EXPECT_TRUE(SelfRemovalTarget(String(L"C:\\App\\u\\Uninstall.exe"), String(L""), String(L"")).IsEmpty());
+}
+
 }  // namespace
 
 // A folder outside ASCII: the batch names it by its short name, which the

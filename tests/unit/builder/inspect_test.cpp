@@ -41,7 +41,7 @@ TEST(Inspect, ShowsEverySettingTheStringsAndTheRecords) {
   EXPECT_NE(json.find("\"languages\":[\"English\"]"), std::string::npos);
   EXPECT_NE(json.find("\"name\":\"docs\\\\read me.txt\""), std::string::npos);
   EXPECT_NE(text.find("name = \"docs\\read me.txt\""), std::string::npos);
-  EXPECT_NE(text.find("English = \"Cancel\""), std::string::npos);  // string 49
+  EXPECT_NE(text.find("English = \"&Cancel\""), std::string::npos);  // string 49
   EXPECT_EQ(json.back(), '\n');
 
   // A damaged package is reported, never shown half.

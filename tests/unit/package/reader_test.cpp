@@ -330,6 +330,27 @@ TEST(StringTable, LanguageIndexLineBreaksPlaceholdersAndCaption) {
     EXPECT_EQ(r2.settings.languageIndex, 0);
 }
 
+TEST(StringTable, CaptionsKeepAnAmpersandOfAValueLiteral) {
+    const struct {
+        const char16_t* text;
+        const char16_t* caption;
+    } kCases[] = {
+        {u"&Run <product>", u"&Run R&&D Tools"},
+        {u"Install <PRODUCT> && more", u"Install R&&D Tools && more"},
+        {u"<description> on <os>", u"A &&&& B on Win&&dows"},
+        {u"&Next", u"&Next"},
+    };
+    pkg::StringTable table;
+    table.Reset(1, 4);
+    for (int i = 0; i < 4; ++i) table.SetText(i, 0, Wide(kCases[i].text));
+    table.SetProduct(Wide(u"R&D Tools"), String("R&D Tools"));
+    table.SetDescription(Wide(u"A && B"), String("A && B"));
+    table.SetSystemName(Wide(u"Win&dows"), String("Win&dows"));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(table.GetCaption(i, 0).Equals(Wide(kCases[i].caption))) << i;
+    EXPECT_TRUE(table.Get(0, 0).Equals(Wide(u"&Run R&D Tools")));  // titles and boxes show the value as it is
+    EXPECT_TRUE(table.GetCaption(4, 0).IsEmpty());
+}
+
 TEST(StringTable, UninstallerStringsAreReadWithTheirPlaceholdersFilled) {
     fixture::Package p = SmallPackage();
     p.settings.strings.assign(102, {u""});

@@ -162,4 +162,16 @@ TEST(UninstallKey, AnEmptyKeyNameNeverWritesIntoTheListItself) {
     EXPECT_FALSE(Read(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", L"UninstallString").present);
 }
 
+TEST(UninstallKey, TheUninstallerComesBackOutOfItsCommands) {
+    UninstallKeyInputs in;
+    in.keyName = "Name \"quoted\"";
+    in.uninstallerPathW = Wide("C:\\Prod & Co\\uninstall\\Uninstall.exe");
+    for (const String& command : {UninstallStringW(in), QuietUninstallStringW(in)}) {
+        String program = UninstallerOfCommandW(command);
+        EXPECT_TRUE(program.EqualsW(in.uninstallerPathW.WStr()));
+    }
+    const wchar_t* notQuoted[] = {L"", L"C:\\Prod\\Uninstall.exe /u:\"x\"", L"\"C:\\Prod\\Uninstall.exe"};
+    for (const wchar_t* command : notQuoted) EXPECT_TRUE(UninstallerOfCommandW(String(command)).IsEmpty()) << command;
+}
+
 } // namespace
