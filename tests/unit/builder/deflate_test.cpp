@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "builder/deflate.h"
+#include "builder/core/deflate.h"
 
 namespace {
 

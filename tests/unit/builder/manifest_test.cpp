@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "builder/manifest.h"
+#include "builder/manifest/manifest.h"
 #include "builder_fixture.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/build_command.h"
-#include "builder/manifest.h"
-#include "builder/manifest_keys.h"
-#include "builder/section_keys.h"
-#include "builder/settings_values.h"
+#include "builder/commands/build_command.h"
+#include "builder/manifest/manifest.h"
+#include "builder/manifest/manifest_keys.h"
+#include "builder/manifest/section_keys.h"
+#include "builder/writer/settings_values.h"
 #include "builder_fixture.h"
 #include "base/pbkdf2.h"
 #include "package/package_reader.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "builder/build_command.h"
-#include "builder/manifest.h"
-#include "builder/pe_image.h"
-#include "builder/signature_info.h"
+#include "builder/commands/build_command.h"
+#include "builder/manifest/manifest.h"
+#include "builder/pe/pe_image.h"
+#include "builder/pe/signature_info.h"
 #include "builder_fixture.h"
 #include "package/format.h"
 #include "package/package_reader.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/build_command.h"
-#include "builder/manifest.h"
-#include "builder/output_sink.h"
+#include "builder/commands/build_command.h"
+#include "builder/manifest/manifest.h"
+#include "builder/core/output_sink.h"
 #include "package/pe_checksum.h"
-#include "builder/progress_line.h"
+#include "builder/commands/progress_line.h"
 #include "builder_fixture.h"
 #include "package/format.h"
 
