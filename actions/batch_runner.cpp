@@ -17,6 +17,7 @@
 #include "package/session_folder_variables.h"
 #include "package/session_values.h"
 #include "ui/message_boxes.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -60,11 +61,9 @@ void AppendCommandLinePath(String& line, const WorkFolder& folder, const wchar_t
     line.AppendCharW('"');
 }
 
-void ReportBatchError(const char* format, const String& pathW, const String& errorW) {
+void ReportBatchError(const wchar16* format, const String& pathW, const String& errorW) {
     String message;
-    String wideFormat;
-    String(format).ToWide(wideFormat, 1252);
-    message.FormatW(wideFormat.WStr(), pathW.WStr(), errorW.WStr());
+    message.FormatW(format, pathW.WStr(), errorW.WStr());
     if (!AutomaticMode() || (ProductFlags() & pkg::kFlagErrorsInAutomaticMode))
         ShowMessage(message, String(L"Error"), MB_OK | MB_ICONERROR);
     String narrow;
@@ -195,14 +194,14 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
     WorkFolder folder;
     if (!folder.Prepare()) {
         DWORD error = GetLastError();
-        ReportBatchError("Unable to create batch file \"%s\".\r\n\r\n%s",
+        ReportBatchError(WSTR("Unable to create batch file \"%s\".\r\n\r\n%s"),
                          path::JoinW(FolderPath(SpecialFolder::Temp), String(kScriptName)), ErrorText(error));
         return false;
     }
     String scriptPath = folder.Join(kScriptName);
     int writeError = WriteWholeFile(scriptPath, encoded);
     if (writeError != 0) {
-        ReportBatchError("Unable to create batch file \"%s\".\r\n\r\n%s", scriptPath,
+        ReportBatchError(WSTR("Unable to create batch file \"%s\".\r\n\r\n%s"), scriptPath,
                          FileErrorTextW(writeError));
         return false;
     }
@@ -234,9 +233,10 @@ bool RunBatch(const String& text, bool hidden, const char* label) {
     commandLine.FormatW(L"\"%s\" /c %s", interpreter.WStr(), argument.WStr());
 
     DWORD error = 0;
+    PaintProgressNow();  // the status set for this batch, before it runs
     bool started = StartAndWait(commandLine, folder, hidden, &error);
     if (!started) {
-        ReportBatchError("Unable to launch batch file \"%s\".\r\n\r\n%s", scriptPath,
+        ReportBatchError(WSTR("Unable to launch batch file \"%s\".\r\n\r\n%s"), scriptPath,
                          ErrorText(error));
     } else if (!capturePath.IsEmpty()) {
         LogCapturedOutput(capturePath);

@@ -74,6 +74,10 @@ void ParseProcessCommandLine(InstallSession& s) {
         ReportUsage(problem.WStr(), ModulePath().WStr());
 }
 
+void RefuseRelativeDirectory(const InstallSession& s) {
+    String problem;
+    if (!CheckCommandLineDirectory(s, problem)) ReportUsage(problem.WStr(), ModulePath().WStr());
+}
 
 // After a successful uninstallation: the notification request, let through
 // the firewall first, and the self-removal batch.
@@ -143,6 +147,7 @@ void RunInstaller(HINSTANCE instance) {
     LoadProgramIcons(s, instance);               // 6.
     ParseProcessCommandLine(s);                  // 7.
     if (s.uninstallMode) RunUninstallMode(s);    // 8.
+    RefuseRelativeDirectory(s);
     ResetRemovalList(kRemovalFolderBuckets);     // 9.
     OpenOwnFile(s);                              // 10.
     LoadPackage(s);                              // 11., 12.

@@ -94,6 +94,8 @@ bool CreateW(const String& path);
 bool CreateForFile(const String& filePath);
 bool CreateForFileW(const String& filePath);
 // Never removes a drive root (ERROR_BAD_PATHNAME).
+// Deletes "thumbs.db" and "desktop.ini" first, but only from a folder that
+// holds nothing else (ERROR_DIR_NOT_EMPTY otherwise, and nothing deleted).
 bool Remove(const String& path, uint32_t options = 0);
 bool RemoveW(const String& path, uint32_t options = 0);
 

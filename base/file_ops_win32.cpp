@@ -295,6 +295,31 @@ String TempFileWithExtension(const String& extension) {
 
 namespace dir {
 
+namespace {
+
+bool IsShellFileName(const wchar_t* name) {
+    return lstrcmpiW(name, L"thumbs.db") == 0 || lstrcmpiW(name, L"desktop.ini") == 0;
+}
+
+// A folder that cannot be listed counts as holding more: nothing is deleted
+// from it on a guess.
+bool HoldsMoreThanShellFiles(const String& folder) {
+    String pattern = path::JoinW(folder, String(L"*"));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.WStr(), &found);
+    if (search == INVALID_HANDLE_VALUE) return !IsMissingError(GetLastError());
+    bool more = false;
+    do {
+        const wchar_t* name = found.cFileName;
+        if (lstrcmpW(name, L".") == 0 || lstrcmpW(name, L"..") == 0) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsShellFileName(name)) more = true;
+    } while (!more && FindNextFileW(search, &found));
+    FindClose(search);
+    return more;
+}
+
+}  // namespace
+
 bool ExistsW(const String& path) {
     if (path.IsEmpty()) {
         return FailWith(ERROR_INVALID_NAME);
@@ -358,7 +383,9 @@ bool RemoveW(const String& path, uint32_t options) {
         return FailWith(ERROR_BAD_PATHNAME);
     }
     if (!(options & kRemoveDirKeepShellFiles)) {
-        // The shell leaves these in folders it has shown.
+        // The shell leaves these in folders it has shown; they go only with
+        // a folder that goes, never from one that stays.
+        if (HoldsMoreThanShellFiles(path)) return FailWith(ERROR_DIR_NOT_EMPTY);
         file::DeleteW(path::JoinW(path, String(L"thumbs.db")), kDeleteMissingOk);
         file::DeleteW(path::JoinW(path, String(L"desktop.ini")), kDeleteMissingOk);
     }

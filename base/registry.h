@@ -143,6 +143,8 @@ public:
 
     // Names of the current key's sub-keys (wide or ANSI); the number appended.
     int EnumSubKeys(Vector<String>* names, bool wide = true);
+    // Names of the current key's values (UTF-16); the number appended.
+    int EnumValueNames(Vector<String>* names);
 
     // Every user: the profiles' security identifiers, and operations on the
     // hive of each one under HKEY_USERS. A profile whose hive is not loaded
@@ -160,6 +162,10 @@ public:
     // action(hive at HKEY_USERS\<sid>, context) for every user; true when
     // every call returned true.
     static bool ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context);
+    // The same with the profile's security identifier, for what is recorded
+    // per user.
+    static bool ForEachUserHiveBySid(bool (*action)(RegistryKey& hive, const String& sid, void* context),
+                                     void* context);
     static bool CreateKeyForAllUsers(const wchar_t* subKey, unsigned options = 0);
     static bool WriteValueForAllUsers(const wchar_t* subKey, const wchar_t* name, DWORD type,
                                       const void* data, int size, unsigned options = 0);

@@ -29,6 +29,7 @@ constexpr DWORD kMaxValueSize = 1048576;
 // Key names run to 255 characters; a shorter buffer would end the listing
 // at the first long name and leave its key behind in a recursive delete.
 constexpr int kSubKeyNameChars = 256;
+constexpr int kValueNameChars = 16384;  // the longest value name the registry allows
 const wchar_t kProfileList[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
 REGSAM ViewBits(unsigned options) { return options & (KEY_WOW64_64KEY | KEY_WOW64_32KEY); }
@@ -707,27 +708,49 @@ int RegistryKey::DeleteValuePath(const wchar_t* path, unsigned options) {
 
 // ---- enumerating ----
 
-int RegistryKey::EnumSubKeys(Vector<String>* names, bool wide) {
-    if (!key_) {
+namespace {
+
+// Lists names through enumerate(index, buffer, &chars) until the system has
+// no more; wide or narrow. The number appended.
+template <typename Enumerate>
+int EnumNames(HKEY key, Vector<String>* names, bool wide, wchar_t* buffer, DWORD size, Enumerate enumerate) {
+    if (!key) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     int added = 0;
     for (DWORD index = 0;; ++index) {
-        wchar_t name[kSubKeyNameChars];
-        DWORD chars = kSubKeyNameChars;
-        LONG status = RegEnumKeyExW(key_, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
+        DWORD chars = size;
+        LONG status = enumerate(index, buffer, &chars);
         if (status != ERROR_SUCCESS) {
             SetLastError(status == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : status);
             break;
         }
         String item;
-        if (wide) item.AssignW(name, static_cast<int>(chars));
-        else item = Narrow(name, static_cast<int>(chars));
+        if (wide) item.AssignW(buffer, static_cast<int>(chars));
+        else item = Narrow(buffer, static_cast<int>(chars));
         names->AddNew() = static_cast<String&&>(item);
         ++added;
     }
     return added;
+}
+
+}  // namespace
+
+int RegistryKey::EnumSubKeys(Vector<String>* names, bool wide) {
+    wchar_t name[kSubKeyNameChars];
+    return EnumNames(key_, names, wide, name, kSubKeyNameChars, [&](DWORD index, wchar_t* buffer, DWORD* chars) {
+        return RegEnumKeyExW(key_, index, buffer, chars, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+int RegistryKey::EnumValueNames(Vector<String>* names) {
+    // Value names run far longer than key names: the buffer lives on the heap.
+    String name;
+    name.SetLenW(kValueNameChars);
+    return EnumNames(key_, names, true, (wchar_t*)name.WData(), kValueNameChars, [&](DWORD index, wchar_t* buffer, DWORD* chars) {
+        return RegEnumValueW(key_, index, buffer, chars, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 // ---- every user ----
@@ -801,22 +824,36 @@ bool ForEveryUser(Action action) {
 
 // A loaded hive directly, an unloaded one through BorrowedHive; hives that
 // open neither way are skipped.
-bool RegistryKey::ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context) {
+bool RegistryKey::ForEachUserHiveBySid(bool (*action)(RegistryKey& hive, const String& sid, void* context),
+                                       void* context) {
     Vector<String> sids;
     UserHives(&sids);
     bool ok = true;
     for (int i = 0; i < sids.Count(); ++i) {
         RegistryKey hive;
         if (hive.Open(HKEY_USERS, sids[i].WStr(), kRegOpenOnly, kRegAccessChange)) {
-            if (!action(hive, context)) ok = false;
+            if (!action(hive, sids[i], context)) ok = false;
             continue;
         }
         BorrowedHive borrowed(sids[i]);
         if (!hive.Open(HKEY_USERS, sids[i].WStr(), kRegOpenOnly, kRegAccessChange)) continue;
-        if (!action(hive, context)) ok = false;
+        if (!action(hive, sids[i], context)) ok = false;
         hive.CloseAll();  // an open handle would keep the hive from unloading
     }
     return ok;
+}
+
+bool RegistryKey::ForEachUserHive(bool (*action)(RegistryKey& hive, void* context), void* context) {
+    struct Plain {
+        bool (*action)(RegistryKey& hive, void* context);
+        void* context;
+    } plain = {action, context};
+    return ForEachUserHiveBySid(
+        [](RegistryKey& hive, const String&, void* c) {
+            Plain* p = static_cast<Plain*>(c);
+            return p->action(hive, p->context);
+        },
+        &plain);
 }
 
 bool RegistryKey::CreateKeyForAllUsers(const wchar_t* subKey, unsigned options) {

@@ -13,6 +13,7 @@
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "package/corrupt_report.h"
+#include "records/created_folders.h"
 #include "records/install_log.h"
 #include "files/reboot_replacement.h"
 
@@ -146,7 +147,7 @@ bool WriteStaged(const String& path, ContentSource& content, const FileDateTime&
         }
         if (staged.IsEmpty()) error = GetLastError();
         if (!content.CanWrite()) break;  // consumed: nothing left to write again
-        if (attempt == 1 && error == ERROR_PATH_NOT_FOUND) dir::CreateForFile(path);
+        if (attempt == 1 && error == ERROR_PATH_NOT_FOUND) CreateFolderNoting(path::Folder(path));
         if (attempt < kAttempts) Sleep(kRetryPauseMs);
     }
     return ReportFinalFailure(path, content, stamp, existed, error, scheduled);
@@ -173,7 +174,7 @@ bool WriteFileContent(const String& path, ContentSource& content, const FileDate
             continue;
         }
         if (attempt == 1) {
-            if (error == ERROR_PATH_NOT_FOUND) dir::CreateForFile(path);
+            if (error == ERROR_PATH_NOT_FOUND) CreateFolderNoting(path::Folder(path));
             ClearBlockingAttributes(path);
         }
         if (attempt < kAttempts && content.CanWrite()) Sleep(kRetryPauseMs);

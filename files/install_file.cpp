@@ -16,6 +16,7 @@
 #include "package/install_run.h"
 #include "package/installer_package.h"
 #include "files/overwrite.h"
+#include "records/created_folders.h"
 #include "records/removal_list.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
@@ -81,10 +82,10 @@ void AddShortcutRequest(const FileRecord& record, const String& dest) {
     request.workingFolder = record.workingFolder;
 }
 
-// Folders this run made or found. Files arrive folder by folder, so asking
-// the system once per folder instead of once per file saves several calls per
-// file; a folder removed meanwhile only costs the writer's retry, which makes
-// it again.
+// Folders this run made or found, and whether their created chain is in the
+// removal list yet. Files arrive folder by folder, so asking the system once
+// per folder instead of once per file saves several calls per file; a folder
+// removed meanwhile only costs the writer's retry, which makes it again.
 HashMap<String, bool>& FoldersMade() {
     static HashMap<String, bool> folders(64);
     return folders;
@@ -93,10 +94,18 @@ HashMap<String, bool>& FoldersMade() {
 bool MakeFolderOnce(const String& folder) {
     HashMap<String, bool>& made = FoldersMade();
     if (made.Contains(folder)) return true;
-    if (!dir::Create(folder)) return false;
-    made.Set(folder, true);
+    if (!CreateFolderNoting(folder)) return false;
+    made.Set(folder, false);
     made.Rehash(0);
     return true;
+}
+
+// A folder's created chain goes into the removal list once.
+void RecordFolderOnce(const String& folder) {
+    bool* recorded = FoldersMade().Get(folder);
+    if (recorded && *recorded) return;
+    if (recorded) *recorded = true;
+    RecordCreatedChain(folder, InstallDirA());
 }
 
 // The folder of an installation-tree file; false (with the "Not installed"
@@ -113,7 +122,7 @@ bool MakeDestinationFolder(const FileRecord& record, const String& dest) {
         return false;
     }
     if (!IsPermanent(record) && (FileKind(record.kind)->installFolderKind || record.kind == kKindShared)) {
-        RecordInstalledPath(folder, RemovalKind::kFolder);
+        RecordFolderOnce(folder);
     }
     return true;
 }

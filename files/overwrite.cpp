@@ -10,12 +10,11 @@ using pkg::FileRecord;
 
 namespace {
 
-// A kept file still belongs to the product when the uninstaller owns its kind.
-void KeepForRemoval(const FileRecord& record, const String& dest, bool onlyVersionedKind) {
+// Kind 9 is the one kind whose kept file stays recorded: a versioned file in
+// the installation folder that is not newer is taken for the product's own.
+void KeepForRemoval(const FileRecord& record, const String& dest) {
     if (record.flags & kFilePermanent) return;
-    const FileKindInfo* info = FileKind(record.kind);
-    bool owned = onlyVersionedKind ? record.kind == kKindVersioned : info->installFolderKind;
-    if (owned) RecordInstalledPath(dest, RemovalKind::kFile);
+    if (record.kind == kKindVersioned) RecordInstalledPath(dest, RemovalKind::kFile);
 }
 
 void LogNotInstalled(const String& dest, const char* why) { AppendLogConcat(dest.CStr(), why, nullptr); }
@@ -30,8 +29,9 @@ bool PassesOverwriteMode(const FileRecord& record, const String& dest) {
             LogNotInstalled(dest, " was not installed because it does not already exist.\r\n");
             return false;
         case kFileOnlyIfMissing:
+            // The file that is there is not this run's: a user's settings
+            // must survive the uninstallation.
             if (!DestinationExists(dest)) return true;
-            KeepForRemoval(record, dest, false);
             LogNotInstalled(dest, " was not installed because it already exists.\r\n");
             return false;
         case kFileUnlessNewer: {
@@ -40,7 +40,6 @@ bool PassesOverwriteMode(const FileRecord& record, const String& dest) {
                 !IsCompleteStamp(stamp) || CompareFileDateTime(existing, stamp) <= 0) {
                 return true;
             }
-            KeepForRemoval(record, dest, false);
             LogNotInstalled(dest, " was not installed because the existing file is newer.\r\n");
             return false;
         }
@@ -70,7 +69,7 @@ bool PassesVersionThenDate(const FileRecord& record, const String& dest) {
         if (pkg::CompareVersions(record.label.CStr(), existingVersion.CStr()) <= 0) {
             AppendLogFormat("%s was not installed because its version (%s) is not newer than %s\r\n",
                             dest.CStr(), record.label.CStr(), existingVersion.CStr());
-            KeepForRemoval(record, dest, true);
+            KeepForRemoval(record, dest);
             return false;
         }
         reason.Format("its version (%s) is newer than %s", record.label.CStr(), existingVersion.CStr());
@@ -82,7 +81,7 @@ bool PassesVersionThenDate(const FileRecord& record, const String& dest) {
         if (CompareFileDateTime(stamp, existing) <= 0) {
             AppendLogFormat("%s was not installed because its date (%s) is not newer than %s.\r\n",
                             dest.CStr(), recordDate.CStr(), existingDate.CStr());
-            KeepForRemoval(record, dest, true);
+            KeepForRemoval(record, dest);
             return false;
         }
         if (!reason.IsEmpty()) reason.Append(" and ");

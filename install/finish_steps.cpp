@@ -12,6 +12,7 @@
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "package/exit_routine.h"
+#include "records/created_folders.h"
 #include "records/install_log.h"
 #include "actions/package_batches.h"
 #include "ui/message_boxes.h"
@@ -29,9 +30,12 @@ bool DecideRestart() {
     return QuestionYesNo(LanguageString(37), LanguageString(20));
 }
 
-void RemoveFolderIfEmpty(const String& folder) {
-    // A folder that holds anything stays.
-    if (!folder.IsEmpty() && path::IsAbsolute(folder)) dir::Remove(folder);
+// Only a folder this run made, and only while it holds nothing at all: a
+// folder that was there before, or a desktop.ini the package put in one,
+// is not the exit's to take.
+void RemoveFolderIfMadeAndEmpty(const String& folder) {
+    if (!folder.IsEmpty() && path::IsAbsolute(folder) && CreatedThisRun(folder))
+        dir::Remove(folder, kRemoveDirKeepShellFiles);
 }
 
 // After the finishing step the running log is gone: late failures go
@@ -79,9 +83,9 @@ void RunSummaryActions() {
 }  // namespace
 
 void RemoveEmptyRunFolders() {
-    RemoveFolderIfEmpty(SharedDirA());
-    RemoveFolderIfEmpty(UninstallDirA());
-    RemoveFolderIfEmpty(InstallDirA());
+    RemoveFolderIfMadeAndEmpty(SharedDirA());
+    RemoveFolderIfMadeAndEmpty(UninstallDirA());
+    RemoveFolderIfMadeAndEmpty(InstallDirA());
 }
 
 void FinishInstallation() {

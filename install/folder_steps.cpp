@@ -11,6 +11,7 @@
 #include "package/product_flags.h"
 #include "package/install_run.h"
 #include "package/session_values.h"
+#include "records/created_folders.h"
 #include "records/install_log.h"
 #include "files/required_space.h"
 #include "system/directory_rights.h"
@@ -27,7 +28,7 @@ bool IsRemovableTarget(const String& installDir) {
 }
 
 void CreateLoggedFolder(const String& folder, const char* what) {
-    if (dir::Create(folder)) return;
+    if (CreateFolderNoting(folder)) return;
     String error = ErrorTextA(GetLastError());
     AppendLogConcat("Failed to create ", what, " \"", folder.CStr(), "\": ", error.CStr(), "\r\n", nullptr);
 }
@@ -65,6 +66,7 @@ void DecideAndCreateSharedFolder() {
     }
     if (SharedDirA().IsEmpty()) return;
     CreateLoggedFolder(SharedDirA(), "shared folder");
+    if (HasProductFlag(pkg::kFlagUninstaller)) RecordCreatedChain(SharedDirA(), String());
     if (HasProductFlag(pkg::kFlagGrantSharedDirRights) && HasProductFlag(pkg::kFlagGrantDirectoryRights)) {
         GrantDirectoryRights(SharedDirA());
     }

@@ -1,6 +1,7 @@
 #include "install/platform_checks.h"
 
 #include "base/sysinfo.h"
+#include "base/text_fields.h"
 #include "package/session_values.h"
 #include "package/exit_routine.h"
 #include "ui/message_boxes.h"
@@ -17,9 +18,7 @@ void CheckBitness() {
     if (Settings().bitness == kBitness32Only && system64) required = 32;
     if (required != 0) {
         if (!AutomaticMode()) {
-            String text;
-            text.FormatW(LanguageString(81).WStr(), required);
-            ShowErrorMessage(text);
+            ShowErrorMessage(TextFields(LanguageString(81)).FillIntW(WSTR("%d"), required).Text());
         }
         ExitInstaller(1);
     }
@@ -34,9 +33,7 @@ void CheckExcludedSystems() {
     if (!(Settings().excludedSystems & SystemBit())) return;
     String name;
     SystemDisplayName(0).ToWide(name, 1252);
-    String text;
-    text.FormatW(LanguageString(61).WStr(), name.WStr());
-    ShowErrorMessage(text);
+    ShowErrorMessage(TextFields(LanguageString(61)).FillW(WSTR("%s"), name).Text());
     ExitInstaller(1);
 }
 

@@ -6,6 +6,8 @@
 const wchar16 kUsageProductNameRequired[] = WSTR("Product name required");
 const wchar16 kUsageUnexpectedParameter[] = WSTR("Unexpected command line parameter:\r\n");
 const wchar16 kUsageIllegalAtom[] = WSTR("Illegal command line atom:\r\n");
+const wchar16 kUsageRelativeDirectory[] =
+    WSTR("The installation directory must be a full path, such as C:\\Program Files\\Product:\r\n");
 
 namespace {
 
@@ -180,6 +182,15 @@ bool ParseCommandLine(const String& args, InstallSession& session, String& probl
         ApplyAtom(rule->atom, value, session);
     }
     return true;
+}
+
+bool CheckCommandLineDirectory(const InstallSession& session, String& problem) {
+    // A relative folder would be taken against the elevated installer's
+    // current folder, and registered in a form no uninstall can run from.
+    const String& dir = session.InstallDirW;
+    if (dir.IsEmpty() || path::IsAbsoluteW(dir)) return true;
+    problem.ConcatW(kUsageRelativeDirectory, dir);
+    return false;
 }
 
 String UsageReportText(const wchar16* message, const wchar16* installerPath) {

@@ -24,6 +24,10 @@ bool NextCommandLineAtom(String& args, String& atom);
 // fault returns false with the usage report's message in problem (wide).
 bool ParseCommandLine(const String& args, InstallSession& session, String& problem);
 
+// A folder given with /d: must be a full path ("X:\..." or "\\server\...");
+// otherwise false with the usage report's message in problem (wide).
+bool CheckCommandLineDirectory(const InstallSession& session, String& problem);
+
 // The text of the usage report (wide) for message, naming the installer by its
 // file name (its path without folders).
 String UsageReportText(const wchar16* message, const wchar16* installerPath);
@@ -35,3 +39,4 @@ String UsageReportText(const wchar16* message, const wchar16* installerPath);
 extern const wchar16 kUsageProductNameRequired[];
 extern const wchar16 kUsageUnexpectedParameter[];
 extern const wchar16 kUsageIllegalAtom[];
+extern const wchar16 kUsageRelativeDirectory[];

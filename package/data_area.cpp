@@ -88,7 +88,7 @@ int DataArea::FetchChunk() {
     uint32_t stored = LoadU32(head), checksum = LoadU32(head + 4);
     unread -= kChunkHeaderSize;
     if (stored == 0) return kCorruptChunkEmpty;
-    if (stored > unread) return kCorruptChunkTooLong;
+    if (stored > unread || stored > kMaxChunkSize) return kCorruptChunkTooLong;
 
     uint64_t at = readPos_ + kChunkHeaderSize;
     chunk_.SetLen(int(stored));
@@ -114,7 +114,7 @@ int DataArea::FetchChunk() {
     if (compressed_) {
         // The chunk checksum covers the stored bytes only: the stream's own
         // Adler-32 is what tells that the records it produced are right.
-        if (!Inflate(bytes, length, items_, kMaxInflated, nullptr, true)) return kCorruptChunkInflate;
+        if (!Inflate(bytes, length, items_, kMaxChunkSize, nullptr, true)) return kCorruptChunkInflate;
     } else {
         if (size_t(items_.Len()) + length > kMaxInflated) return kCorruptChunkInflate;
         items_.AppendBytes(bytes, int(length));

@@ -57,6 +57,9 @@ constexpr size_t kHeaderFixedSize = 43;
 constexpr size_t kCipherKeySize = 8;
 
 constexpr uint32_t kMaxSettingsSize = 0x31FFFFF;  // 52,428,799 stored bytes
+// The builder writes no settings block that inflates to more: anything
+// larger is damage (a deflate bomb), reported before memory runs out.
+constexpr size_t kMaxInflatedSettings = 0x8000000;  // 128 MiB
 constexpr uint32_t kMaxFileSize = 0x40000000;     // 1 GiB per file
 constexpr uint32_t kSettingsEndMark = 0xD3E82B97;
 
@@ -70,6 +73,9 @@ constexpr size_t kItemHeaderSize = 4;
 // large install within a few MiB of a small one, at no cost in size (the
 // deflate window is 32 KiB) or speed.
 constexpr size_t kBuilderChunkSize = 524288;
+// A chunk stored or inflating past this is damage, never a reason to ask
+// for gigabytes: far above any chunk the builder makes.
+constexpr size_t kMaxChunkSize = 0x4000000;  // 64 MiB, stored and inflated
 
 // --- Inflate driver --------------------------------------------------------
 constexpr size_t kInflatePiece = 16384;
@@ -119,6 +125,7 @@ enum CorruptCode : int {
     kCorruptDataAreaLength = 46,
     kCorruptSettingsInflate = 47,
     kCorruptShortcutCount = 48,
+    kCorruptUninstallerName = 49,      // the uninstaller's file name is no plain name
     kCorruptDataChecksum = 55,
     kCorruptChunkInflate = 60,
     kCorruptChunkEmpty = 61,

@@ -49,6 +49,8 @@ bool Inflate(const uint8_t* input, size_t length, String& out, size_t maxOutput,
             if (len + kInflatePiece > kMaxInflated) return false;
             if (size_t(out.Capacity()) < len + kInflatePiece + 2) {
                 size_t grow = len + len / 2 + kInflatePiece;
+                // Room for one step past the bound is enough to see it crossed.
+                if (grow > start + maxOutput + kInflatePiece + 2) grow = start + maxOutput + kInflatePiece + 2;
                 out.Reserve(int(grow > kMaxInflated ? kMaxInflated : grow));
             }
             out.SetLenExtra(int(len + kInflatePiece), 2);  // SetLen would shrink the reserve

@@ -1,6 +1,8 @@
 #include "package/installer_package.h"
 
 #include "package/corrupt_report.h"
+#include "package/product_flags.h"
+#include "package/record_names.h"
 
 namespace pkg {
 
@@ -12,6 +14,11 @@ void LoadInstallerPackage(InstallerPackage& installer, const ByteSource& file, S
     // own words as soon as its string table is there.
     SetCorruptReportStrings(&installer.settings.strings, &installer.settings.languageIndex);
     if (int code = LoadSettings(installer.package, installer.settings, observer)) ReportPackageFault(code);
+    // The uninstaller is written into the uninstall folder under this name:
+    // a folder part would put it anywhere (the Windows folder), an empty
+    // name onto the folder itself. Refused before anything changes.
+    if (installer.settings.HasFlag(kFlagUninstaller) && !IsPlainFileName(installer.settings.uninstallerFileName))
+        ReportPackageFault(kCorruptUninstallerName);
 }
 
 void PrepareRuntimeImage(InstallerPackage& installer) {

@@ -26,6 +26,22 @@ bool IsDeviceName(const char* part, int length) {
 
 }  // namespace
 
+bool IsPlainFileName(const String& name) {
+    const char* text = name.CStr();
+    int length = name.Len();
+    int start = length > 0 && text[0] == '|' ? 1 : 0;
+    if (start >= length) return false;
+    for (int i = start; i < length; ++i) {
+        unsigned char c = (unsigned char)text[i];
+        if (c < 0x20) return false;
+        for (const char* bad = "\\/:<>\"|?*"; *bad; ++bad)
+            if (c == (unsigned char)*bad) return false;
+    }
+    char last = text[length - 1];
+    if (last == '.' || last == ' ') return false;  // also "." and ".."
+    return !IsDeviceName(text + start, length - start);
+}
+
 bool HasForbiddenPart(const String& name, bool allowDotDot) {
     const char* text = name.CStr();
     int length = name.Len();

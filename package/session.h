@@ -42,6 +42,7 @@ struct InstallSession {
     uint32_t ProductFlags2 = 0;        // the outer header's flags, recorded as "ProductFlags2"
     int32_t uninstallerImageSize = 0;  // length of the runtime image used as the uninstaller
                                        // (the image itself: installer.runtimeImage)
+    String settingsNotes;              // values of the settings that were clamped, for the log
 
     // --- Installation directory, earlier installation, wizard choices -------------
     String previousDirW;               // the earlier installation's "InstallLocation"

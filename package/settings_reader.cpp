@@ -357,7 +357,7 @@ int DecodeSettingsBlock(const uint8_t* stored, const PackageHeader& header, Stri
     } else {
         ApplyMask(bytes, length, header.settingsKey);
     }
-    if (!Inflate(bytes, length, inflated)) return kCorruptSettingsInflate;
+    if (!Inflate(bytes, length, inflated, kMaxInflatedSettings)) return kCorruptSettingsInflate;
     return 0;
 }
 

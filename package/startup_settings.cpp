@@ -1,5 +1,7 @@
 #include "package/startup_settings.h"
 
+#include "package/display_bounds.h"
+
 namespace pkg {
 
 namespace {
@@ -30,6 +32,8 @@ void StartupSettingsObserver::AfterField(int number, PackageSettings& settings) 
             if (settings.automaticOverride == kForceInteractive) s.automaticMode = false;
             break;
         case 6:
+            // Before the window paints with them.
+            BoundBackgroundSizes(settings, s.settingsNotes);
             if (afterBackgroundFields) afterBackgroundFields(s);
             break;
         case 11:
@@ -53,6 +57,9 @@ void StartupSettingsObserver::AfterField(int number, PackageSettings& settings) 
             break;
         case 19:
             if (afterDefaultDirectory) afterDefaultDirectory(s);
+            break;
+        case 40:  // the copyright line
+            BoundBackgroundSizes(settings, s.settingsNotes);
             break;
         case 80:
             ApplyNameDefaults(settings);

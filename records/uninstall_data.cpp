@@ -74,6 +74,10 @@ UninstallDataContent UninstallDataToWrite() {
     content.msi = records.msi;
     content.registry2Text = s.registry2Text;
     content.deletions = s.deletions;  // the writer keeps those with flag 0x8
+    // Kept by a rewrite: a second uninstaller run must know as well as the
+    // first what the installation made.
+    content.createdRecorded = session.uninstallMode ? records.createdRecorded : true;
+    content.createdKeys = records.createdKeys;
     return content;
 }
 

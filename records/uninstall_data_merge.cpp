@@ -70,4 +70,7 @@ void MergeEarlierInstallation(UninstallDataContent& content, const UninstallData
     AppendMissing(content.msi, earlier.msi, LineKey);
     AppendMissing(content.registry, earlier.registry, LineKey);
     MergeRegistryEntries(content.registry2Text, earlier.registry2Text);
+    // The keys the earlier installation created are still the product's,
+    // although this run found them there.
+    AppendMissing(content.createdKeys, earlier.createdKeys, LineKey);
 }

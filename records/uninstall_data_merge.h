@@ -11,6 +11,7 @@
 // Appends to content the records of earlier that content does not hold:
 // removal entries (paths compared in upper-case UTF-16), associations (by
 // extension, class and verb), the lines of [Firewall], [INF], [MSI] and
-// [Registry], and the registry-entry records (lines, ASCII case ignored).
+// [Registry], the registry-entry records and the created keys of [Created]
+// (lines, ASCII case ignored).
 // The strings, closing rules and deletions stay this run's.
 void MergeEarlierInstallation(UninstallDataContent& content, const UninstallDataContent& earlier);

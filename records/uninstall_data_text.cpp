@@ -10,12 +10,12 @@ constexpr uint32_t kDeleteAtUninstall = 0x8;
 const char kAssociationSeparator[] = "~!~";
 
 enum Section { kRemovals, kStrings, kAutoClose, kAssociations, kFirewall, kInf, kMsi, kRegistry,
-               kRegistry2, kConditionalDelete, kSectionCount };
+               kRegistry2, kConditionalDelete, kCreated, kSectionCount };
 
 // In file order; index = Section.
 const char* const kHeaders[kSectionCount] = {
     nullptr, "[Strings]", "[AutoClose]", "[Associations]", "[Firewall]", "[INF]",
-    "[MSI]", "[Registry]", "[Registry2]", "[ConditionalDelete]"};
+    "[MSI]", "[Registry]", "[Registry2]", "[ConditionalDelete]", "[Created]"};
 
 void AppendHeader(String& out, Section s) {
     out.Append("\r\n\r\n");
@@ -209,6 +209,18 @@ void AddDeletion(const String& line, UninstallDataContent& content) {
     d.flags = (uint32_t)f[3].FindInt();
 }
 
+// Written even when empty: the header itself marks the file as one that
+// records only what its installation created.
+void AppendCreatedSection(String& out, const UninstallDataContent& c) {
+    if (!c.createdRecorded) return;
+    AppendHeader(out, kCreated);
+    for (int i = 0; i < c.createdKeys.Count(); i++) {
+        if (!IsOneLine(c.createdKeys[i])) continue;  // a key left out only stays
+        out.Append(c.createdKeys[i]);
+        out.Append("\r\n");
+    }
+}
+
 } // namespace
 
 String FormatUninstallData(const UninstallDataContent& c) {
@@ -264,6 +276,7 @@ String FormatUninstallData(const UninstallDataContent& c) {
         AppendHeader(out, kConditionalDelete);
         out.Append(deletions);
     }
+    AppendCreatedSection(out, c);
     return out;
 }
 
@@ -279,6 +292,7 @@ void ParseUninstallData(const String& bytes, UninstallDataContent& c) {
         int header = HeaderIndex(line);
         if (header > 0) {
             section = header;
+            if (header == kCreated) c.createdRecorded = true;
             continue;
         }
         // Blank lines separate sections; only the removal list keeps them
@@ -314,6 +328,7 @@ void ParseUninstallData(const String& bytes, UninstallDataContent& c) {
             c.registry2Text.Append("\r\n");
             break;
         case kConditionalDelete: AddDeletion(line, c); break;
+        case kCreated: c.createdKeys.Add(line); break;
         }
     }
 }

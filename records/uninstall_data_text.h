@@ -42,6 +42,14 @@ struct UninstallDataContent {
     Vector<String> firewall, inf, msi, registry; // one line each
     String registry2Text;                         // the package's text, byte for byte
     Vector<pkg::FileDeletion> deletions;          // those applying at uninstallation
+    // [Created], written by installations that record what was there before
+    // them: its presence says the removal list names exactly the folders the
+    // installation created (removal walks no further up), and its lines are
+    // the registry keys it created, rooted ("\HKLM\...", "\HKU\<sid>\...",
+    // UTF-8), each the topmost key of a chain that was missing. Without it
+    // (older files) removal acts as it always did.
+    bool createdRecorded = false;
+    Vector<String> createdKeys;
 };
 
 // The strings kept are pkg::kUninstallerStrings, then the caption as

@@ -199,10 +199,40 @@ void RestoreOrDeleteDefault(RegistryKey& key) {
 // keys go as they always did, when nothing else is left in them.
 bool MayDelete(const AssociationRecord& r, char letter) { return !r.createdKnown || Created(r, letter); }
 
-bool RestoreExtension(const AssociationRecord& r) {
+// The extension now names another product's class, which was set after
+// ours and kept ours as its backup: that backup gets the value ours replaced,
+// so that the other product's removal puts back what was there first.
+void HandOverBackup(RegistryKey& key, const AssociationRecord& r) {
+    String own = BackupNameW(), progId = Wide(r.progId);
+    String earlier = key.ReadString(own.WStr());
+    if (earlier.IsEmpty()) return;
+    Vector<String> names;
+    key.EnumValueNames(&names);
+    for (int i = 0; i < names.Count(); ++i) {
+        const String& name = names[i];
+        if (name.EqualsIW(own.WStr()) || !name.EndsWithIW(L" Backup")) continue;
+        if (key.ReadString(name.WStr()).EqualsIW(progId.WStr())) key.WriteString(name.WStr(), earlier.WStr());
+    }
+    key.DeleteValue(own.WStr());
+}
+
+// Restores the extension's side; *stillOurs tells whether the extension
+// still names our class (or none), without which it is left as it is.
+bool RestoreExtension(const AssociationRecord& r, bool* stillOurs) {
     RegistryKey key;
+    *stillOurs = false;
     if (!key.Open(HKEY_CLASSES_ROOT, Wide(r.extension).WStr(), kRegOpenOnly, kRegAccessChange)) return false;
-    bool restored = RestoreDefault(key);
+    String current = key.ReadString(L"");
+    *stillOurs = current.IsEmpty() || current.EqualsIW(Wide(r.progId).WStr());
+    bool restored = false;
+    if (*stillOurs) {
+        restored = RestoreDefault(key);
+        // An extension that was there without a class got ours: it goes with
+        // our class, or the extension would name a class that is gone.
+        if (!restored && !current.IsEmpty() && r.createdKnown && Created(r, 'c')) key.DeleteValue(L"");
+    } else {
+        HandOverBackup(key, r);
+    }
     bool ownValue = r.createdKnown ? Created(r, 'p') : r.verb.EqualsI("open");
     if (ownValue && key.OpenSub(L"OpenWithProgids", kRegOpenOnly, kRegAccessChange)) {
         key.DeleteValue(Wide(r.progId).WStr());
@@ -234,7 +264,8 @@ void RestoreShell(RegistryKey& key, const AssociationRecord& r) {
 }
 
 void RemoveAssociation(const AssociationRecord& r) {
-    bool restoredExtension = RestoreExtension(r);
+    bool stillOurs = false;
+    bool restoredExtension = RestoreExtension(r, &stillOurs);
     String progId = Wide(r.progId);
     RegistryKey key;
     if (!key.Open(HKEY_CLASSES_ROOT, progId.WStr(), kRegOpenOnly, kRegAccessChange)) return;
@@ -255,7 +286,8 @@ void RemoveAssociation(const AssociationRecord& r) {
         if (root.Open(HKEY_CLASSES_ROOT, L"", kRegOpenOnly, kRegAccessChange))
             classGone = root.DeleteKey(progId.WStr()) == kRegDeleted;
     }
-    bool dropExtension = r.createdKnown ? Created(r, 'e') : classGone && !restoredExtension;
+    // An extension that another product has taken over since stays its.
+    bool dropExtension = stillOurs && (r.createdKnown ? Created(r, 'e') : classGone && !restoredExtension);
     RegistryKey root;
     if (dropExtension && root.Open(HKEY_CLASSES_ROOT, L"", kRegOpenOnly, kRegAccessChange))
         root.DeleteKey(Wide(r.extension).WStr());

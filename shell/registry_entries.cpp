@@ -5,6 +5,8 @@
 #include "package/session_folder_variables.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
+#include "records/uninstall_data.h"
+#include "shell/created_keys.h"
 #include "shell/registry_entry_records.h"
 
 namespace {
@@ -60,10 +62,11 @@ unsigned View() { return ProductRegistryView(); }
 
 void WriteProductKey() {
     if (Settings().productRegistryKey.IsEmpty()) return;
-    String sub = ProductKeyPath();
-    RegistryKey::CreateKeyForAllUsers(sub.WStr(), View());
+    String sub = ProductKeyPath(), machine(L"\\HKLM\\");
+    CreateKeyForAllUsersNotingCreated(sub, View());
+    machine.AppendW(sub.WStr());
     RegistryKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, sub.WStr(), kRegDefaultSecurity | View(), kRegAccessWritePath)) return;
+    if (OpenPathNotingCreated(key, machine, kRegDefaultSecurity | View(), kRegAccessWritePath)) return;
     DWORD error = GetLastError();
     if (error == 0) return;
     String text = ErrorTextA(error);
@@ -76,25 +79,37 @@ void CreateKeyRecord(const String& field) {
     path.Trim();
     if (path.IsEmpty()) return;
     if (EveryUserPath(path, wide, sub)) {
-        RegistryKey::CreateKeyForAllUsers(sub.WStr(), View());
+        CreateKeyForAllUsersNotingCreated(sub, View());
         return;
     }
     RegistryKey key;
-    key.OpenPath(wide.WStr(), View(), kRegAccessWritePath);
+    OpenPathNotingCreated(key, wide, View(), kRegAccessWritePath);
+}
+
+// An entry for the uninstaller alone: the product writes the value itself
+// later, so a key missing now will be the product's.
+void NoteUninstallOnlyRecord(const Vector<String>& f) {
+    String wide, sub;
+    if (EveryUserPath(f[kKeyField], wide, sub)) NoteMissingKeyForAllUsers(sub, View());
+    else NoteMissingKey(wide, View());
 }
 
 void WriteValueRecord(const Vector<String>& f) {
-    if (f[kSkipField].Equals("1")) return;
+    if (f[kSkipField].Equals("1")) {
+        if (f[kRemoveField].Equals("1")) NoteUninstallOnlyRecord(f);
+        return;
+    }
     String bytes, wide, sub, name;
     int type = (int)DecimalOf(f[kTypeField]);
     RegistryValueData(type, f[kDataField], bytes);
     f[kNameField].ToWide(name, kUtf8);
     if (EveryUserPath(f[kKeyField], wide, sub)) {
+        CreateKeyForAllUsersNotingCreated(sub, View());
         RegistryKey::WriteValueForAllUsers(sub.WStr(), name.WStr(), (DWORD)type, bytes.CStr(), bytes.Len(), View());
         return;
     }
     RegistryKey key;
-    if (!key.OpenPath(wide.WStr(), View(), kRegAccessWritePath)) {
+    if (!OpenPathNotingCreated(key, wide, View(), kRegAccessWritePath)) {
         FailureSummary().AppendList("Failed to create registry key: ", f[kKeyField].CStr(), "\r\n", nullptr);
         return;
     }
@@ -104,21 +119,22 @@ void WriteValueRecord(const Vector<String>& f) {
                                 "\r\n", nullptr);
 }
 
-// Deletes path's key (every user's when everyUser) when it holds nothing.
+// Deletes path's key (every user's when everyUser) when it holds nothing
+// and the installation created it.
 void DeleteKeyIfEmpty(const String& widePath, bool everyUser) {
-    if (everyUser) RegistryKey::DeleteKeyForAllUsers(widePath.WStr(), kRegOnlyIfEmpty | View());
-    else RegistryKey::DeleteKeyPath(widePath.WStr(), kRegOnlyIfEmpty | View());
+    if (everyUser) DeleteCreatedKeyIfEmptyForAllUsers(widePath, View());
+    else DeleteCreatedKeyIfEmpty(widePath, View());
 }
 
-// The value, and with it the key when nothing else is left in it: a value
-// record creates its key when missing, and an empty key left behind is a
-// leftover like any other.
+// The value, and with it the key when nothing else is left in it and the
+// installation created it: a value record creates its key when missing, and
+// an empty key left behind is a leftover like any other.
 void RemoveValueRecord(const Vector<String>& f) {
     if (!f[kRemoveField].Equals("1")) return;
     String wide, sub, name;
     f[kNameField].ToWide(name, kUtf8);
     if (EveryUserPath(f[kKeyField], wide, sub)) {
-        RegistryKey::DeleteValueForAllUsers(sub.WStr(), name.WStr(), kRegDeleteEmptiedKey | View());
+        DeleteValueForAllUsersKeepingTheirKeys(sub, name, View());
         return;
     }
     RegistryKey key;
@@ -196,6 +212,11 @@ void RemoveProductRegistryKeys(RegistryKey& uninstallKey) {
     if (name.IsEmpty()) return;
     String machine = name;
     machine.PrependW(L"Software\\");
+    if (UninstallDataRecords().createdRecorded) {
+        DeleteCreatedProductKey(machine, View(), kMaxParentLevels);
+        uninstallKey.DeleteValue(L"ProductRegistry");
+        return;
+    }
     String everyUser = machine;
     RegistryKey hklm;
     if (hklm.Open(HKEY_LOCAL_MACHINE, L"", kRegOpenOnly | View(), kRegAccessChange)) {

@@ -14,6 +14,7 @@
 #include "package/session.h"
 #include "package/session_folder_variables.h"
 #include "package/session_values.h"
+#include "records/created_folders.h"
 #include "records/install_log.h"
 #include "records/removal_list.h"
 #include "shell/shell_link.h"
@@ -117,13 +118,17 @@ enum class Place { kDesktop, kStartMenu, kStartup, kOther };
 bool Make(const Shortcut& s, const String& linkPath, unsigned flags, Place place) {
     String file = LinkFilePath(linkPath);
     if (!HasProductFlag(pkg::kFlagHideFileNames)) SetProgressStatusTextW(file);
+    // Made here rather than by the link writer, so that the folders this
+    // run creates are known and go again, and no other.
+    String folder = Narrow(path::FolderW(file));
+    CreateFolderNoting(folder);
     if (!MakeShellLink(file, s.target, s.arguments, s.workingFolder, s.icon, flags, path::NameW(s.name))) {
         if (!s.request.uninstallerItem) AppendFailure(Narrow(file));
         return false;
     }
     if (s.request.permanent) return true;
     RecordInstalledPath(Narrow(file), RemovalKind::kFile);
-    if (place != Place::kStartup) RecordInstalledPath(Narrow(path::FolderW(file)), RemovalKind::kFolder);
+    if (place != Place::kStartup) RecordCreatedChain(folder, InstallDirA());
     return true;
 }
 
@@ -141,14 +146,15 @@ struct DesktopFolder {
 } gDesktopFolder;
 
 void FurnishDesktopFolder(const String& folder) {
-    if (!dir::CreateW(folder)) {
+    if (!CreateFolderNoting(Narrow(folder))) {
         String error = LastErrorText(), errorA;
         error.ToNarrow(errorA);
         FailureSummary().AppendFormat("Failed to create directory %s: %s\r\n\r\n", Narrow(folder).CStr(), errorA.CStr());
     }
     String ini = path::JoinW(folder, String(L"Desktop.ini"));
-    RecordInstalledPath(Narrow(ini), RemovalKind::kFile);
-    RecordInstalledPath(Narrow(folder), RemovalKind::kFolder);
+    // A folder of that name that was there keeps its own desktop.ini.
+    if (!file::ExistsW(ini)) RecordInstalledPath(Narrow(ini), RemovalKind::kFile);
+    RecordCreatedChain(Narrow(folder), String());
     const String& iconBytes = Settings().desktopIcon;
     if (iconBytes.IsEmpty()) return;
     String icon = path::JoinW(path::NarrowToWide(UninstallDirA()), String(L"Desktop Icon.ico"));
@@ -290,6 +296,7 @@ void MakePin() {
     String name = st.pinName.IsEmpty() ? String(Session().ProductNameW) : WithPlaceholders(st.pinName);
     if (!AcceptName(name)) return;
     SetProgressStatusText(String("Pin to taskbar"));
+    PaintProgressNow();  // the shell's pin verb blocks
     String link = LinkFilePath(path::JoinW(FolderPath(SpecialFolder::Temp), name));
     if (!MakeShellLink(link, target, arguments, String(), String(), 0, name)) {
         AppendFailure(Narrow(link));

@@ -11,4 +11,5 @@ void ShowComponentStatus(const String& itemW) {
     String text = LanguageString(kComponentStatusString);
     text.ReplaceAllW(WSTR("<file>"), itemW.WStr());
     SetProgressStatusTextW(text);
+    PaintProgressNow();  // the registration that follows blocks
 }

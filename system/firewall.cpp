@@ -53,6 +53,31 @@ struct Bstr {
 
 INetFwProfile* Profile(void* p) { return static_cast<INetFwProfile*>(p); }
 
+// An exception is there when the list finds it and it has a name: some
+// firewalls (Wine's) answer every question with a blank object.
+template <typename T> bool Named(HRESULT found, T* exception) {
+    if (FAILED(found) || !exception) return false;
+    BSTR name = nullptr;
+    bool named = SUCCEEDED(exception->get_Name(&name)) && name && name[0];
+    SysFreeString(name);
+    exception->Release();
+    return named;
+}
+
+bool HasProgram(INetFwAuthorizedApplications* apps, BSTR image) {
+    INetFwAuthorizedApplication* found = nullptr;
+    return Named(apps->Item(image, &found), found);
+}
+
+bool HasPort(INetFwOpenPorts* ports, int port, int protocol) {
+    INetFwOpenPort* found = nullptr;
+    return Named(ports->Item(port, NET_FW_IP_PROTOCOL(protocol), &found), found);
+}
+
+void SetExisted(bool* existed, bool value) {
+    if (existed) *existed = value;
+}
+
 // Every call of the layer: what raises inside the system's code is code 27.
 template <typename F> int Guarded(F&& f) {
     int result = kRaised;
@@ -87,7 +112,8 @@ void FirewallConnection::Disconnect() {
     CrashGuarded([&] { profile->Release(); });
 }
 
-int FirewallConnection::AddProgram(const String& pathW, const String& nameW) {
+int FirewallConnection::AddProgram(const String& pathW, const String& nameW, bool* existed) {
+    SetExisted(existed, false);
     if (!profile_) return kNotConnected;
     if (pathW.IsEmpty() || nameW.IsEmpty()) return kEmptyArgument;
     return Guarded([&] {
@@ -104,7 +130,9 @@ int FirewallConnection::AddProgram(const String& pathW, const String& nameW) {
         else if (FAILED(app->put_Name(name.value))) result = kNameFailed;
         else if (FAILED(app->put_Enabled(VARIANT_TRUE))) result = kProtocolOrEnableFailed;
         else if (FAILED(Profile(profile_)->get_AuthorizedApplications(&apps)) || !apps) result = kNoProgramList;
+        else if (HasProgram(apps, image.value)) SetExisted(existed, true);
         else if (FAILED(hr = apps->Add(app)) && !AlreadyExists(hr)) result = kAddProgramFailed;
+        else SetExisted(existed, AlreadyExists(hr));
         Release(apps);
         app->Release();
         return result;
@@ -124,7 +152,8 @@ int FirewallConnection::RemoveProgram(const String& pathW) {
     });
 }
 
-int FirewallConnection::OpenPort(int port, int protocol, const String& nameW) {
+int FirewallConnection::OpenPort(int port, int protocol, const String& nameW, bool* existed) {
+    SetExisted(existed, false);
     if (!profile_) return kNotConnected;
     if (nameW.IsEmpty()) return kEmptyArgument;
     return Guarded([&] {
@@ -141,7 +170,9 @@ int FirewallConnection::OpenPort(int port, int protocol, const String& nameW) {
         else if (FAILED(open->put_Protocol(NET_FW_IP_PROTOCOL(protocol)))) result = kProtocolOrEnableFailed;
         else if (FAILED(open->put_Enabled(VARIANT_TRUE))) result = kProtocolOrEnableFailed;
         else if (FAILED(Profile(profile_)->get_GloballyOpenPorts(&ports)) || !ports) result = kNoPortList;
+        else if (HasPort(ports, port, protocol)) SetExisted(existed, true);
         else if (FAILED(hr = ports->Add(open)) && !AlreadyExists(hr)) result = kAddPortFailed;
+        else SetExisted(existed, AlreadyExists(hr));
         Release(ports);
         open->Release();
         return result;

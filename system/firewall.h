@@ -6,7 +6,7 @@
 // through the COM registry, whose per-user part any user may change.
 //
 // Result codes (0 is success; an exception that already exists counts as
-// success):
+// success, and is reported as such):
 //   1 not connected; 2, 3, 4 the manager, the policy, the profile could not
 //   be had; 7 empty path or name; 8 no exception object; 10 to 13 a property
 //   or the program list; 15 adding the program; 18, 19 the port list, adding
@@ -30,10 +30,12 @@ class FirewallConnection {
     void Disconnect();
     bool IsConnected() const { return profile_ != nullptr; }
 
-    // pathW, nameW: UTF-16.
-    int AddProgram(const String& pathW, const String& nameW);
+    // pathW, nameW: UTF-16. An exception that is already there is left as
+    // it is (name and state are its owner's) and counts as success with
+    // *existed set, so that only what was added is taken away again.
+    int AddProgram(const String& pathW, const String& nameW, bool* existed = nullptr);
     int RemoveProgram(const String& pathW);
-    int OpenPort(int port, int protocol, const String& nameW);
+    int OpenPort(int port, int protocol, const String& nameW, bool* existed = nullptr);
     int ClosePort(int port, int protocol);
 
   private:

@@ -27,29 +27,61 @@ String Wide1252(const String& text) {
     return wide;
 }
 
-int OpenPorts(FirewallConnection& firewall, const FirewallEntry& entry) {
+// What one entry did: the result of its last call, and what of it is new.
+struct EntryOutcome {
+    int result = -1;        // -1: nothing tried (no protocol bit, no file)
+    int addedProtocols = 0;  // port entries: the protocols this run opened
+    bool added = false;
+};
+
+void OpenPorts(FirewallConnection& firewall, const FirewallEntry& entry, EntryOutcome& outcome) {
     static const struct { int bit; int protocol; const char* label; } kProtocols[] = {
         {1, kFirewallTcp, "TCP"}, {2, kFirewallUdp, "UDP"}};
-    int result = -1;  // neither bit: nothing opened, nothing recorded
     for (const auto& p : kProtocols) {
         if (!(entry.protocols & p.bit)) continue;
-        result = firewall.OpenPort(entry.port, p.protocol, Wide1252(entry.name));
-        if (result == 0) AppendLogFormat("Added firewall exception: %s port %d\r\n", p.label, entry.port);
-        else AppendLogFormat("Failed to open firewall port %d, code %d\r\n", entry.port, result);
+        bool existed = false;
+        outcome.result = firewall.OpenPort(entry.port, p.protocol, Wide1252(entry.name), &existed);
+        if (outcome.result != 0) {
+            AppendLogFormat("Failed to open firewall port %d, code %d\r\n", entry.port, outcome.result);
+        } else if (existed) {
+            AppendLogFormat("Firewall exception already present: %s port %d\r\n", p.label, entry.port);
+        } else {
+            AppendLogFormat("Added firewall exception: %s port %d\r\n", p.label, entry.port);
+            outcome.addedProtocols |= p.bit;
+        }
     }
-    return result;
+    outcome.added = outcome.addedProtocols != 0;
 }
 
-int AllowProgram(FirewallConnection& firewall, const FirewallEntry& entry) {
+void AllowProgram(FirewallConnection& firewall, const FirewallEntry& entry, EntryOutcome& outcome) {
     String path = ProgramPath(entry.program);
     if (!file::Exists(path)) {
         AppendLogFormat("Failed to add firewall exception for \"%s\": file does not exist\r\n", path.CStr());
-        return -1;
+        return;
     }
-    int result = firewall.AddProgram(path::NarrowToWide(path), Wide1252(entry.name));
-    if (result == 0) AppendLogConcat("Added firewall exception: ", path.CStr(), "\r\n", nullptr);
-    else AppendLogFormat("Failed to add firewall exception for \"%s\", code %d\r\n", path.CStr(), result);
-    return result;
+    bool existed = false;
+    outcome.result = firewall.AddProgram(path::NarrowToWide(path), Wide1252(entry.name), &existed);
+    outcome.added = outcome.result == 0 && !existed;
+    if (outcome.result != 0)
+        AppendLogFormat("Failed to add firewall exception for \"%s\", code %d\r\n", path.CStr(), outcome.result);
+    else if (existed)
+        AppendLogConcat("Firewall exception already present: ", path.CStr(), "\r\n", nullptr);
+    else
+        AppendLogConcat("Added firewall exception: ", path.CStr(), "\r\n", nullptr);
+}
+
+// The line as recorded: a port entry names only the protocols this run
+// opened, so that removal leaves a protocol that was open before.
+String RecordedLine(const String& line, const FirewallEntry& entry, const EntryOutcome& outcome) {
+    if (!entry.isPort || outcome.addedProtocols == entry.protocols) return line;
+    Vector<String> fields;
+    line.Split(fields, ";");
+    if (fields.Count() != 4) return line;
+    String out;
+    out.AppendList(fields[0].CStr(), ";", fields[1].CStr(), ";", nullptr);
+    out.AppendInt(outcome.addedProtocols);
+    out.AppendList(";", fields[3].CStr(), nullptr);
+    return out;
 }
 
 void AddEntries(FirewallConnection& firewall, const String& text) {
@@ -58,8 +90,11 @@ void AddEntries(FirewallConnection& firewall, const String& text) {
     for (int i = 0; i < lines.Count(); ++i) {
         FirewallEntry entry;
         if (!ParseFirewallEntry(lines[i], entry)) pkg::ReportCorruptPackage(kCorruptFirewallLine);
-        int result = entry.isPort ? OpenPorts(firewall, entry) : AllowProgram(firewall, entry);
-        if (result == 0 && !entry.permanent) UninstallDataRecords().firewall.Add(lines[i]);
+        EntryOutcome outcome;
+        if (entry.isPort) OpenPorts(firewall, entry, outcome);
+        else AllowProgram(firewall, entry, outcome);
+        if (outcome.result == 0 && outcome.added && !entry.permanent)
+            UninstallDataRecords().firewall.Add(RecordedLine(lines[i], entry, outcome));
     }
 }
 
@@ -104,8 +139,11 @@ bool AllowInstallerThroughFirewall() {
     FirewallConnection firewall;
     InstallSession& s = Session();
     if (firewall.Connect() != 0) return false;
-    s.firewallExceptionAdded = firewall.AddProgram(s.ownPathW, String(WSTR("Keelhold Setup Installer"))) == 0;
-    return s.firewallExceptionAdded;
+    bool existed = false;
+    int result = firewall.AddProgram(s.ownPathW, String(WSTR("Keelhold Setup Installer")), &existed);
+    // An entry that was there before stays at exit: it is not this run's.
+    s.firewallExceptionAdded = result == 0 && !existed;
+    return result == 0;
 }
 
 void RemoveInstallerFromFirewall() {

@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "base/registry.h"
 #include "base/sysinfo.h"
+#include "base/text_fields.h"
 #include "package/install_run.h"
 #include "package/product_flags.h"
 #include "package/session_values.h"
@@ -41,8 +42,7 @@ void AppendQuoted(String& out, const String& text) {
 
 bool MayRemove(const String& fontW) {
     if (AutomaticMode() || !HasProductFlag(pkg::kFlagAskBeforeFontRemoval)) return true;
-    String text;
-    text.FormatW((const wchar16*)LanguageString(kFontRemovalQuestion).WStr(), fontW.WStr());
+    String text = TextFields(LanguageString(kFontRemovalQuestion)).FillW(WSTR("%s"), fontW).Text();
     return QuestionYesNo(text, LanguageString(kFontRemovalCaption));
 }
 

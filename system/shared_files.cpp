@@ -7,6 +7,7 @@
 #include "base/file_ops.h"
 #include "base/path.h"
 #include "base/registry.h"
+#include "base/text_fields.h"
 #include "package/install_run.h"
 #include "package/product_flags.h"
 #include "package/session.h"
@@ -38,8 +39,7 @@ void Unregister(const String& pathW, char marker) {
 
 bool MayDelete(const String& path) {
     if (AutomaticMode() || !HasProductFlag(pkg::kFlagAskBeforeSharedRemoval)) return true;
-    String text;
-    text.FormatW((const wchar16*)LanguageString(kSharedRemovalQuestion).WStr(), path::NarrowToWide(path).WStr());
+    String text = TextFields(LanguageString(kSharedRemovalQuestion)).FillW(WSTR("%s"), path::NarrowToWide(path)).Text();
     return QuestionYesNo(text, LanguageString(kSharedRemovalCaption));
 }
 

@@ -114,6 +114,41 @@ void DrawPictureAt(HDC dc, int x, int y, int w, int h) {
     Blit(dc, gPicture.orImage, x, y, w, h, SRCPAINT);
 }
 
+// A small picture tiled one blit at a time costs a blit per tile on every
+// repaint: a million for a 1 x 1 picture. The picture is repeated into a
+// block of at least kTileSpan pixels a side first, by doubling what is
+// already there, and the block is tiled.
+constexpr int kTileSpan = 256;
+
+void DrawTilesOneByOne(HDC dc, const RECT& c, int pw, int ph) {
+    for (int y = c.top; y < c.bottom; y += ph)
+        for (int x = c.left; x < c.right; x += pw) Blit(dc, Picture(), x, y, pw, ph, SRCCOPY);
+}
+
+void DrawTiles(HDC dc, const RECT& c) {
+    const pkg::PackedBitmap& b = Layout();
+    int pw = b.width, ph = b.Rows(), bw = pw, bh = ph;
+    while (bw < kTileSpan) bw *= 2;
+    while (bh < kTileSpan) bh *= 2;
+    HDC block = CreateCompatibleDC(dc);
+    HBITMAP bits = block ? CreateCompatibleBitmap(dc, bw, bh) : nullptr;
+    if (!bits) {
+        if (block) DeleteDC(block);
+        DrawTilesOneByOne(dc, c, pw, ph);
+        return;
+    }
+    HGDIOBJ old = SelectObject(block, bits);
+    SetStretchBltMode(block, COLORONCOLOR);
+    Blit(block, Picture(), 0, 0, pw, ph, SRCCOPY);
+    for (int w = pw; w < bw; w *= 2) BitBlt(block, w, 0, w, ph, block, 0, 0, SRCCOPY);
+    for (int h = ph; h < bh; h *= 2) BitBlt(block, 0, h, bw, h, block, 0, 0, SRCCOPY);
+    for (int y = c.top; y < c.bottom; y += bh)
+        for (int x = c.left; x < c.right; x += bw) BitBlt(dc, x, y, bw, bh, block, 0, 0, SRCCOPY);
+    SelectObject(block, old);
+    DeleteObject(bits);
+    DeleteDC(block);
+}
+
 void DrawPicture(HDC dc, const RECT& c) {
     const pkg::PackedBitmap& b = Layout();
     uint32_t percent = Settings().bitmapSize;
@@ -122,8 +157,7 @@ void DrawPicture(HDC dc, const RECT& c) {
     int cw = c.right - c.left, ch = c.bottom - c.top;
     SetStretchBltMode(dc, COLORONCOLOR);
     if (Settings().stretchMode == kStretchTile) {
-        for (int y = c.top; y < c.bottom; y += b.Rows())
-            for (int x = c.left; x < c.right; x += b.width) Blit(dc, Picture(), x, y, b.width, b.Rows(), SRCCOPY);
+        DrawTiles(dc, c);
         return;
     }
     int tw = int(int64_t(cw) * percent / 100), th = int(int64_t(ch) * percent / 100);

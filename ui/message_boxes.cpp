@@ -117,11 +117,44 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(gHook, code, wParam, lParam);
 }
 
+// The box belongs to the background or progress window, which alone it
+// disables: the page that asked would stay usable, and a second OK there
+// open a second box, a Cancel end the run under the first. So every other
+// window of this thread is held, as a task-modal box holds them (whether
+// the page is the active window is not reliable without a window manager).
+struct HeldWindows {
+    HWND owner = nullptr;
+    HWND windows[16];
+    int count = 0;
+};
+
+BOOL CALLBACK HoldWindow(HWND window, LPARAM context) {
+    HeldWindows* held = (HeldWindows*)context;
+    if (window == held->owner || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+    if (held->count == 16) return FALSE;
+    EnableWindow(window, FALSE);
+    held->windows[held->count++] = window;
+    return TRUE;
+}
+
+void HoldThreadWindows(HeldWindows& held) { EnumThreadWindows(GetCurrentThreadId(), HoldWindow, (LPARAM)&held); }
+
+void ReleaseThreadWindows(const HeldWindows& held, HWND active) {
+    for (int i = held.count - 1; i >= 0; --i) EnableWindow(held.windows[i], TRUE);
+    for (int i = 0; i < held.count; ++i)
+        if (held.windows[i] == active) SetActiveWindow(active);
+}
+
 int Show(const String& textW, const String& captionW, unsigned flags) {
     if (gHook) UnhookWindowsHookEx(gHook);
     gHook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
     const wchar_t* caption = captionW.IsEmpty() ? kDefaultTitle : (const wchar_t*)captionW.WStr();
-    int answer = MessageBoxW(MessageOwner(), textW.WStr(), caption, flags);
+    HeldWindows held;
+    held.owner = MessageOwner();
+    HWND active = GetActiveWindow();
+    HoldThreadWindows(held);
+    int answer = MessageBoxW(held.owner, textW.WStr(), caption, flags);
+    ReleaseThreadWindows(held, active);
     if (gHook) {
         UnhookWindowsHookEx(gHook);
         gHook = nullptr;

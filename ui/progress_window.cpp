@@ -180,6 +180,15 @@ void SetProgressStatus(int stringNumber) {
     gStageStart = GetTickCount();
     gStageStarted = true;
     SetProgressStatusTextW(LanguageString(stringNumber));
+    // A stage is few calls, each maybe long: it shows at once.
+    PaintProgressNow();
+}
+
+void PaintProgressNow() {
+    if (!Window() || !(gPaint.statusPending || gPaint.percentPending)) return;
+    KillTimer(Window(), kFrameTimer);
+    Flush();
+    RedrawWindow(Window(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void SetProgressStatusText(const String& narrowText) {
@@ -188,7 +197,9 @@ void SetProgressStatusText(const String& narrowText) {
 }
 
 void SetProgressStatusTextW(const String& wideText) {
-    if (Window()) {
+    // The same text again (one stage's string per hidden file) needs no paint.
+    bool shown = gPaint.painted && !gPaint.statusPending && gPaint.status.EqualsW(wideText.WStr());
+    if (Window() && !shown) {
         gPaint.status = wideText;
         gPaint.statusPending = true;
         PaintSoon();

@@ -20,6 +20,12 @@ void SetProgressStatus(int stringNumber);
 void SetProgressStatusText(const String& narrowText);
 void SetProgressStatusTextW(const String& wideText);
 
+// Paints a pending status line and bar now. The frame timer that shows the
+// last text only fires while messages are processed: before a call that
+// blocks the thread (an MSI package, a driver, a registration, a batch) the
+// text would stay unpainted for the whole call.
+void PaintProgressNow();
+
 // Keeps the current stage visible for the package's minimum step time; does
 // nothing in automatic mode.
 void WaitMinimumStepTime();

@@ -40,17 +40,38 @@ bool IsSameOrInside(const String& folder, const String& special) {
     return special.WLen() == folder.WLen() || special.AtW(folder.WLen()) == '\\';
 }
 
-}  // namespace
-
-bool MayRemoveWholeFolder(const String& folder, const Vector<String>& specialFolders) {
+// specialFolders already in Comparable form.
+bool IsRemovableBeside(const String& folder, const Vector<String>& specialFolders) {
     if (folder.IsEmpty() || IsDriveRoot(folder)) return false;
     String own = Comparable(folder);
     if (IsDriveRoot(own)) return false;
     for (int i = 0; i < specialFolders.Count(); ++i) {
         if (specialFolders[i].IsEmpty()) continue;
-        if (IsSameOrInside(own, Comparable(specialFolders[i]))) return false;
+        if (IsSameOrInside(own, specialFolders[i])) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool MayRemoveWholeFolder(const String& folder, const Vector<String>& specialFolders) {
+    Vector<String> comparable;
+    for (int i = 0; i < specialFolders.Count(); ++i)
+        comparable.Add(specialFolders[i].IsEmpty() ? String() : Comparable(specialFolders[i]));
+    return IsRemovableBeside(folder, comparable);
+}
+
+bool IsKeptFolderOrAbove(const String& folder) {
+    // Looked up once: the uninstaller asks for every folder it removes.
+    static Vector<String> kept;
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        Vector<String> special = KeptSpecialFolders();
+        for (int i = 0; i < special.Count(); ++i)
+            if (!special[i].IsEmpty()) kept.Add(Comparable(special[i]));
+    }
+    return !IsRemovableBeside(path::NarrowToWide(folder), kept);
 }
 
 Vector<String> KeptSpecialFolders() {
@@ -70,7 +91,10 @@ Vector<String> KeptSpecialFolders() {
         {SpecialFolder::Profile, kFolderViewNative},       {SpecialFolder::Windows, kFolderViewNative},
         {SpecialFolder::System, kFolderViewNative},        {SpecialFolder::ProgramFiles, kFolderView32},
         {SpecialFolder::ProgramFiles, kFolderView64IfAny}, {SpecialFolder::CommonFiles, kFolderView32},
-        {SpecialFolder::CommonFiles, kFolderView64IfAny},
+        {SpecialFolder::CommonFiles, kFolderView64IfAny},  {SpecialFolder::ProgramFiles, kFolderViewNative},
+        {SpecialFolder::CommonFiles, kFolderViewNative},   {SpecialFolder::System32Bit, kFolderViewNative},
+        {SpecialFolder::DevicePath, kFolderViewNative},    {SpecialFolder::Media, kFolderViewNative},
+        {SpecialFolder::WebRoot, kFolderViewNative},       {SpecialFolder::WebServer, kFolderViewNative},
     };
     Vector<String> folders;
     for (const Kept& k : kKept) folders.Add(FolderPath(k.folder, k.view));

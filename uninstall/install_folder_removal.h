@@ -16,8 +16,13 @@ bool MayRemoveWholeFolder(const String& folder, const Vector<String>& specialFol
 
 // The special folders of this system that are kept: desktop, documents,
 // favourites, start menu, startup, application data, fonts and Temp, with
-// their all-users forms, the profile and the system's own folders.
+// their all-users forms, the profile, Program Files and Common Files of
+// every view, and the system's own folders.
 Vector<String> KeptSpecialFolders();
+
+// Whether folder (narrow) is a drive root, a kept special folder or holds
+// one: removing a chain of emptied folders stops there.
+bool IsKeptFolderOrAbove(const String& folder);
 
 // Step 17 of the uninstallation: the tree removal when the flag is set and
 // the folder may go. Nothing is reported.

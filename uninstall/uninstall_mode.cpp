@@ -1,5 +1,6 @@
 #include "uninstall/uninstall_mode.h"
 
+#include "package/display_bounds.h"
 #include "package/product_flags.h"
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "base/process.h"
 #include "base/registry.h"
 #include "base/sysinfo.h"
+#include "base/text_fields.h"
 #include "records/uninstall_key.h"
 #include "package/exit_routine.h"
 #include "package/session.h"
@@ -108,6 +110,11 @@ void ReadAppearance(RegistryKey& key) {
         s.stretchMode = (uint32_t)key.ReadInt(L"StretchMode", 0);
         s.bitmapSize = (uint32_t)key.ReadInt(L"BitmapSize", 0);
     }
+    // The key is outside the package's checks: bound what the painting loops on.
+    String clamped;
+    pkg::BoundBackgroundSizes(s, clamped);
+    clamped.TrimRight("\r\n");
+    if (!clamped.IsEmpty()) AddUninstallNote(clamped);
 }
 
 // The picture the installation kept: a BMP file whose 14-byte file header
@@ -239,9 +246,8 @@ UninstallResult ReportResult() {
         return UninstallResult::kRemoved;
     }
     if (!S().automaticMode) {
-        String format = Settings().strings.GetAnsi(kFailureText, 0), textA, textW;
-        textA.Format(format.CStr(), FailureSummary().CStr());
-        textA.ToWide(textW);
+        String textW;
+        TextFields(Settings().strings.GetAnsi(kFailureText, 0)).Fill("%s", FailureSummary()).Text().ToWide(textW);
         ShowMessage(textW, Text(kRestartCaption), MB_OK | MB_ICONEXCLAMATION);
     }
     return UninstallResult::kIncomplete;

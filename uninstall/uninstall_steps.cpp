@@ -68,14 +68,20 @@ bool IsInsideInstallFolder(const String& path) {
     return own.SubstrW(0, folder.WLen()).EqualsIW(folder.WStr());
 }
 
+// Installations that record what they created list every folder they made;
+// for older ones the parents of a listed folder are tried too.
+bool CreatedFoldersListed() { return UninstallDataRecords().createdRecorded; }
+
 // Removes folder when empty, then its parents, at most levels folders in
 // all; stops at the first that stays, at the installation folder when
-// stopAtInstallDir, or when there is no parent.
+// stopAtInstallDir, at a special folder or one holding one, or when there is
+// no parent.
 void RemoveEmptyChain(String folder, int levels, bool stopAtInstallDir) {
     for (int i = 0; i < levels; ++i) {
         if (stopAtInstallDir && IsInstallFolder(folder)) return;
         // A user's empty desktop or start menu is theirs, not the product's.
         if (!IsInsideInstallFolder(folder) && IsShortcutBaseFolder(folder)) return;
+        if (IsKeptFolderOrAbove(folder)) return;
         if (!RemoveFolderIfEmpty(folder)) return;
         while (folder.EndsWith("\\")) folder.RemoveLast(1);
         String parent;
@@ -90,7 +96,7 @@ void RemoveEmptyChain(String folder, int levels, bool stopAtInstallDir) {
 // folder is tried as well (only while empty, never past the installation
 // folder).
 void NoteFolderOfDeletedFile(const String& file) {
-    if (!IsInsideInstallFolder(file)) return;
+    if (CreatedFoldersListed() || !IsInsideInstallFolder(file)) return;
     String folder = path::Folder(file), key = folder;
     key.ToUpperAscii();
     if (!gNotedFolders.Set(key, true)) return;
@@ -184,9 +190,12 @@ void RemoveFoldersStep() {
     gInstallFolder = Comparable(Session().InstallDirA);
     // Longest first, so that a sub-folder goes before its parent.
     gFolders.Sort([](const String* a, const String* b) { return b->Len() - a->Len(); });
+    bool listed = CreatedFoldersListed();
     for (int i = 0; i < gFolders.Count(); ++i) {
         UninstallStatusPath(gFolders[i]);
-        RemoveEmptyChain(gFolders[i], kMaxFolderLevels, true);
+        RemoveEmptyChain(gFolders[i], listed ? 1 : kMaxFolderLevels, true);
+        // Listed again, so that a later run still knows the folder is ours.
+        if (listed && dir::Exists(gFolders[i])) RecordInstalledPath(gFolders[i], RemovalKind::kFolder);
     }
 }
 
@@ -195,7 +204,10 @@ void RewriteUninstallDataStep() {
     ResetRemovalList(kRemovalFolderBuckets);
 }
 
+// The start-menu folders the installation made are listed and have had their
+// turn with the other folders; for older files the chain is tried here.
 void RemoveStartMenuFolderStep() {
+    if (CreatedFoldersListed()) return;
     String folder = StartMenuFolder();
     if (!folder.IsEmpty()) RemoveEmptyChain(folder, kMaxStartMenuLevels, false);
 }
@@ -205,7 +217,11 @@ void RemoveRegistryValuesStep() {
     for (int i = 0; i < lines.Count(); ++i) DeleteRegistryLine(lines[i]);
 }
 
-void RemoveSharedFolderStep() { RemoveFolderIfEmpty(Session().SharedDirA); }
+// A listed shared folder has had its turn with the other folders.
+void RemoveSharedFolderStep() {
+    const String& shared = Session().SharedDirA;
+    if (!CreatedFoldersListed() && !IsKeptFolderOrAbove(shared)) RemoveFolderIfEmpty(shared);
+}
 
 bool RunUninstallBatch(RegistryKey& key, const char* name, bool hidden) {
     String batch = key.ReadString(name);

@@ -11,6 +11,7 @@
 #include "package/product_flags.h"
 #include "package/session_values.h"
 #include "ui/message_boxes.h"
+#include "records/created_folders.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ bool ConfirmedWhenAsked(const String& dirW, bool exists) {
 }
 
 bool Created(const String& dirW, bool exists) {
-    if (exists || dir::CreateW(dirW)) return true;
+    if (exists || CreateFolderNoting(path::WideToNarrow(dirW))) return true;
     String text = LanguageString(kCannotCreate), error = LastErrorText();
     text.AppendW(WSTR("\r\n"));
     text.AppendW(dirW.WStr());

@@ -14,6 +14,7 @@
 #include "ui/message_boxes.h"
 #include "wizard/choose_dir_page.h"
 #include "wizard/previous_installation.h"
+#include "records/created_folders.h"
 
 namespace {
 
@@ -137,5 +138,5 @@ void DecideInstallDir() {
         ChooseInstallDirectory();
         return;
     }
-    dir::Create(InstallDirA());  // a failure shows later, file by file
+    CreateFolderNoting(InstallDirA());  // a failure shows later, file by file
 }

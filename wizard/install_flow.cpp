@@ -3,6 +3,7 @@
 #include "apps/close_applications.h"
 #include "install/platform_checks.h"
 #include "install/sequence.h"
+#include "package/session.h"
 #include "package/session_values.h"
 #include "records/install_log.h"
 #include "ui/background_window.h"
@@ -37,5 +38,6 @@ void RunInstallFlow() {
     DecideStartMenuFolder();   // 12.
     CreateProgressWindow();    // 13.
     OpenInstallLog();
+    AppendLog(Session().settingsNotes);
     RunInstallSequence();
 }

@@ -79,6 +79,10 @@ void ShowRichText(HWND page, const String& text) {
     stream.bytes = text;
     if (HasUtf8Mark(stream.bytes)) stream.bytes.Erase(0, 3);
     ReplaceNarrow(stream.bytes);
+    // A rich-edit control streams in at most 32,767 characters unless told
+    // otherwise; the RTF source is never shorter than the text it holds.
+    LPARAM limit = stream.bytes.Len() > 32767 ? LPARAM(stream.bytes.Len()) : 32767;
+    SendMessageW(rich, EM_EXLIMITTEXT, 0, limit);
     EDITSTREAM es = {(DWORD_PTR)&stream, 0, ReadRtf};
     SendMessageW(rich, EM_STREAMIN, SF_RTF, (LPARAM)&es);
     SetTimer(page, kCaretTimerEarly, 100, nullptr);

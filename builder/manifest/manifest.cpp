@@ -1,4 +1,5 @@
 #include "builder/manifest/manifest.h"
+#include "builder/manifest/shared_registry_keys.h"
 
 #include "builder/manifest/access_keys.h"
 #include "builder/manifest/password_hash.h"
@@ -268,6 +269,9 @@ void ApplyKey(TableReader& r, const std::string& key, const ManifestKey& k, Pack
       std::string v = r.Encoded(key, k.kind, "");
       if (k.max && static_cast<int64_t>(v.size()) > k.max)
         r.ErrorHere(key, "longer than " + std::to_string(k.max) + " characters");
+      // The runtime refuses a package whose uninstaller would land outside its folder.
+      if (std::strcmp(k.key, "uninstall.file_name") == 0 && !IsPlainFileName(String(v.c_str(), int(v.size()))))
+        r.Error(*r.table().get(key), key, "must be a plain file name: not empty, no folder, drive or device name");
       *static_cast<std::string*>(p) = v;
       break;
     }
@@ -279,7 +283,14 @@ void ApplyKey(TableReader& r, const std::string& key, const ManifestKey& k, Pack
     }
     case KeyKind::kWide: *static_cast<std::u16string*>(p) = r.Wide(key, u""); break;
     case KeyKind::kInt: StoreInt(p, k.width, r.Int(key, 0, k.min, k.max)); break;
-    case KeyKind::kFloat: *static_cast<double*>(p) = r.Float(key, 0); break;
+    case KeyKind::kFloat: {
+      double v = r.Float(key, 0);
+      // The runtime clamps what lies outside (a title shrinks a point at a time).
+      if (k.max && !(v >= double(k.min) && v <= double(k.max)))
+        r.Error(*r.table().get(key), key, "must lie in " + std::to_string(k.min) + " to " + std::to_string(k.max));
+      *static_cast<double*>(p) = v;
+      break;
+    }
     case KeyKind::kBool: *static_cast<uint8_t*>(p) = r.Bool(key, false) ? 1 : 0; break;
     case KeyKind::kColour: *static_cast<uint32_t*>(p) = r.Colour(key, 0); break;
     case KeyKind::kEnum: StoreInt(p, k.width, r.Enum(key, 0, k.names, k.max)); break;
@@ -838,6 +849,9 @@ void ReadSection(const Context& ctx, const std::string& section, const toml::nod
       const ManifestKey* mk = FindManifestKey((section + "." + key).c_str());
       if (mk) ApplyKey(r, key, *mk, &s);
     }
+    if (section == "product" && NamesSharedRegistryKey(s.productRegistryKey))
+      r.ErrorHere("registry_key", "names a key the system or other products share; use a key of your own "
+                                  "such as \"Maker\\\\Product\"");
   }
   r.Finish();
 }

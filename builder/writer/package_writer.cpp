@@ -147,6 +147,8 @@ StreamedPackage StreamPackage(const BuildPlan& plan, uint32_t alignment, OutputS
   // The settings do not depend on the data area, so its place is known before
   // the first chunk; only alignment padding can move it (below).
   const std::string plainSettings = EncodeSettings(SettingsRows(plan.settings));
+  if (plainSettings.size() > pkg::kMaxInflatedSettings)
+    throw std::runtime_error("the settings exceed 128 MiB; move large texts or pictures out of them");
   const uint32_t key = pkg::PackageChecksum(U8p(plainSettings), plainSettings.size());
   // Always compressed, however the data area is; the strong deflater pays here too.
   std::string zipped = Deflate(plainSettings, o.compressionLevel == kStrongDeflateLevel ? kStrongDeflateLevel : 9);

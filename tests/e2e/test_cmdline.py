@@ -28,6 +28,10 @@ CASES = [
     ("", NO_PACKAGE),
     ('/a /d:"C:\\Program Files\\X" /n:"X" MIN', "Unexpected command line parameter:\r\nMIN" + USAGE),
     ("/a /MIN /", NO_PACKAGE),
+    ("/a /d:RelProduct", "The installation directory must be a full path, such as C:\\Program Files\\Product:"
+                         "\r\nRelProduct" + USAGE),
+    ('/a /d:"C:Product"', "The installation directory must be a full path, such as C:\\Program Files\\Product:"
+                          "\r\nC:Product" + USAGE),
 ]
 
 

@@ -148,6 +148,12 @@ class ComponentsTest(unittest.TestCase):
         for arch in ARCHS:
             with self.subTest(arch=arch), Prefix(arch) as prefix:
                 path_before = search_path(prefix)[1]
+                # The user's own: an applet of another product in the same key, and a
+                # file in the folder the first product installs into.
+                prefix.reg_add(CPLS, "Other Applet", "C:\\Other\\other.cpl", view=VIEW)
+                prefix.host_path(self.first.dir).mkdir()
+                prefix.host_path(self.first.dir + "\\mine.txt").write_bytes(b"mine")
+                cpls_before = prefix.registry(CPLS, view=VIEW)
                 self.check_first_log(self.first.install(self, prefix))
                 self.second.install(self, prefix)
                 shared_file = prefix.reg_value(UNINSTALL_ROOT + self.first.name, "SharedFiles", view=VIEW)[1]
@@ -195,6 +201,8 @@ class ComponentsTest(unittest.TestCase):
                 self.assertIsNone(prefix.registry(MSI_PRODUCT_KEY, view=VIEW))
                 self.assertFalse(prefix.exists(on_disk(prefix, inf)), inf)
                 self.assertIsNone(prefix.reg_value(CPLS, APPLET_LABEL, view=VIEW))
+                self.assertEqual(prefix.registry(CPLS, view=VIEW), cpls_before)
+                self.assertEqual(prefix.listdir(self.first.dir), ["mine.txt"])
                 self.assertIsNone(prefix.reg_value(FONTS_KEY, FONT_LABEL, view=VIEW))
                 self.assertFalse(prefix.exists("C:\\windows\\Fonts\\DejaVuSans.ttf"))
                 self.assertIsNone(prefix.reg_value(FONTS_KEY, BOLD_LABEL, view=VIEW))

@@ -142,6 +142,13 @@ def content_checksum(inst, at):
     inst.data[at + 8 + 4 + length - 1] ^= 1
 
 
+def settings_bomb(inst):
+    # A few hundred KiB stored, past 128 MiB inflated: more than the builder
+    # ever writes, and more than a 32-bit installer should try to hold.
+    block = inst.settings()
+    inst.set_settings(block + bytes(128 * 1024 * 1024), key=0x5A17C0DE)
+
+
 def trailing_signature(path):
     with open(path, "ab") as f:
         f.write(b"SIGNATURE")
@@ -161,6 +168,7 @@ CASES = [
     ("file size above 1 GiB", 28, "base", first_size_too_large, False),
     ("step time 10000", 19, "base", settings_patch(step_time, struct.pack("<H", 10000)), False),
     ("settings checksum", 25, "base", checksum_only, False),
+    ("settings inflate past 128 MiB", 47, "base", settings_bomb, False),
     ("bitmap size 101", 39, "base", settings_patch(lambda b: after(b, b"REG2MARK\0"), struct.pack("<I", 101)), False),
     ("21 licence texts", 24, "base",
      settings_patch(lambda b: after(b, b"https://link.mark/"), struct.pack("<I", 21)), False),
@@ -177,6 +185,8 @@ CASES = [
     ("no language", 30, "base", settings_patch(lambda b: after(b, b"~~THE~END~~\0"), b"\0"), False),
     ("no string", 31, "base", settings_patch(lambda b: after(b, b"~~THE~END~~\0", 1), struct.pack("<I", 0)), False),
     ("end mark", 32, "base", settings_patch(lambda b: len(b) - 4, struct.pack("<I", 0)), True),
+    ("uninstaller name climbs out", 49, "base", replace(b"\0Uninstall.exe\0", b"\0..\\..\\windows\\x.exe\0"), True),
+    ("empty uninstaller name", 49, "base", replace(b"\0Uninstall.exe\0", b"\0\0"), True),
     ("image checksum", 40, "base", heap_commit, True),
     ("section beyond the file", 42, "base", section_beyond_file, True),
     ("package length short", 46, "base", package_length_short, True),
@@ -193,7 +203,8 @@ CASES = [
 # Both architectures for a few; every case in the 32-bit prefix.
 WIN64_CASES = {"magic", "settings checksum", "end mark", "data checksum", "content checksum"}
 # The installer program itself, for the damage its start-up meets.
-RUNTIME_CASES = {"no package", "other version", "magic", "settings checksum", "21 licence texts", "end mark",
+RUNTIME_CASES = {"no package", "other version", "magic", "settings checksum", "settings inflate past 128 MiB",
+                 "21 licence texts", "end mark", "uninstaller name climbs out", "empty uninstaller name",
                  "image checksum"}
 
 

@@ -22,6 +22,7 @@ INSTALL_DIR = "C:\\Rules"
 SHARED_DIR = "C:\\RulesShared"
 STAMP = calendar.timegm((2024, 5, 1, 12, 0, 0))
 STAMP_TEXT = "2024/05/01 12:00:00"
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Rules"
 
 
 def date_text(seconds):
@@ -161,6 +162,24 @@ class OverwriteRulesTest(unittest.TestCase):
                             self.assertIn(installs.ansi(dest + text) + b"\r\n", log)
                         elif text == "":
                             self.assertNotIn(installs.ansi(dest), log)
+                self.check_uninstall_keeps_what_was_not_written(prefix)
+
+    def check_uninstall_keeps_what_was_not_written(self, prefix):
+        command = prefix.reg_value(UNINSTALL_KEY, "QuietUninstallString", view=32)[1]
+        end = command.index('"', 1)
+        run = prefix.run(command[1:end], command[end + 1:].strip(), timeout=90, grace=30)
+        self.assertEqual(run.exit_code, 0, run.dump())
+        # Rows of the installation folder: a file this run wrote goes, a file
+        # it left as it found it (a user's settings) stays as it was.
+        for name, kind, _, _, existing, _, written, _ in CASES:
+            if kind != "install" or existing not in (None, "text"):
+                continue
+            with self.subTest(case=name, step="uninstall"):
+                on_disk = destination(name, kind).replace("/", "\\")
+                if written or existing is None:
+                    self.assertFalse(prefix.exists(on_disk))
+                else:
+                    self.assertEqual(prefix.read_file(on_disk), b"OLD " + name.encode())
 
 
 if __name__ == "__main__":

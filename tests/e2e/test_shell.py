@@ -120,8 +120,9 @@ def add_second_users(prefix):
     prefix.reg_add(f"HKU\\{LOADED_SID}\\Software", "Marker", "loaded")
 
 
-def uninstall(test, prefix):
-    command = prefix.reg_value(UNINSTALL_KEY, "QuietUninstallString", view=32)[1]
+def uninstall(test, prefix, product=PRODUCT):
+    key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product
+    command = prefix.reg_value(key, "QuietUninstallString", view=32)[1]
     program = command[1:command.index('"', 1)]
     run = prefix.run(program, command[command.index('"', 1) + 1:].strip(), timeout=90, grace=30)
     test.assertEqual(run.exit_code, 0, run.dump())
@@ -167,7 +168,10 @@ class ShellProductTest(unittest.TestCase):
         for key, values in OTHER.items():
             for _, data in values.items():
                 set_default(prefix, key, data)
-        prefix.reg_add("HKCU\\Software\\KH Shell Demo Runtime", "Cache", "made by the product")
+        # The user's own value in a key the product writes into, and another
+        # product of the same maker: both outlive the removal.
+        prefix.reg_add("HKCU\\Software\\KH Shell Demo", "Mine", "kept")
+        prefix.reg_add("HKLM\\Software\\KH Maker\\Other Product", "Path", "C:\\Other", view=32)
 
     def install(self, prefix):
         run = installs.run_installer(prefix, installs.installer_in(prefix, self.installer))
@@ -270,6 +274,8 @@ class ShellProductTest(unittest.TestCase):
                 self.prepare(prefix)
                 before = {key: prefix.registry(key, view) for key, view in ROUND_TRIP_KEYS}
                 log = self.install(prefix)
+                # The product's own value, written once it runs, for the uninstaller to take.
+                prefix.reg_add("HKCU\\Software\\KH Shell Demo Runtime", "Cache", "made by the product")
                 self.assertIn("Associated .khd with \"%InstallDir%\\app.exe\" \"%1\"", log)
                 # The system may refuse the pin; that is logged, nothing more.
                 self.assertRegex(log, r"Pin to taskbar\(C:\\KH Shell Demo\\app\.exe\): (OK|FAIL)\r\n")
@@ -362,6 +368,66 @@ class ShellReinstallTest(unittest.TestCase):
                 uninstall(self, prefix)
                 for key, view in keys:
                     self.assertEqual(prefix.registry(key, view), before[key], key)
+
+
+class ShellSecondProductTest(unittest.TestCase):
+    """A second product takes over an extension of the first: removing the
+    first leaves the second's association and its keys alone, and removing
+    the second then puts back what was there before either."""
+
+    def test_extension_taken_over_by_a_later_product(self):
+        other = "KH Shell Other"
+        command = '"%InstallDir%\\app.exe" "%1"'
+        first = small_product(self, "first", associations=[
+            {"extension": ".kho", "class": "KH.Doc", "description": "KH document", "command": command}])
+        # Its verb is not "open", so that it adds nothing to OpenWithProgids,
+        # which the first product made and must take away.
+        second = small_product(self, "second", product=other, install_dir="C:\\" + other, associations=[
+            {"extension": ".kho", "class": "KH.Later", "description": "Later document", "verb": "edit",
+             "command": command}])
+        keys = [("HKCR\\.kho", None), ("HKCR\\KH.Doc", None), ("HKCR\\KH.Later", None), ("HKCR\\Other.Doc", None),
+                ("HKLM\\Software\\KH Maker", 32)]
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                for key, values in OTHER.items():
+                    set_default(prefix, key, values[""])
+                before = {k: prefix.registry(*k) for k in keys}
+                for installer in (first, second):
+                    run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                    self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(prefix.reg_value("HKCR\\.kho", ""), ("REG_SZ", "KH.Later"))
+
+                uninstall(self, prefix)
+                self.assertEqual(prefix.reg_value("HKCR\\.kho", ""), ("REG_SZ", "KH.Later"))
+                self.assertIsNone(prefix.reg_value("HKCR\\.kho", BACKUP))
+                self.assertEqual(prefix.reg_value("HKCR\\KH.Later\\shell\\edit\\command", ""),
+                                 ("REG_SZ", '"C:\\KH Shell Other\\app.exe" "%1"'))
+                self.assertIsNone(prefix.registry("HKCR\\KH.Doc"))
+                self.assertIsNotNone(prefix.registry("HKLM\\Software\\KH Maker\\" + other, 32))
+
+                uninstall(self, prefix, other)
+                for k in keys:
+                    self.assertEqual(prefix.registry(*k), before[k], k)
+
+
+class ShellExistingExtensionTest(unittest.TestCase):
+    """An extension key that was there without a class (only a content type)
+    is given ours and gets back to what it was."""
+
+    def test_extension_without_a_class_gets_back_to_what_it_was(self):
+        installer = small_product(self, "classless", associations=[
+            {"extension": ".khe", "class": "KH.Doc", "description": "KH document",
+             "command": '"%InstallDir%\\app.exe" "%1"'}])
+        for arch in ARCHS:
+            with self.subTest(arch=arch), Prefix(arch) as prefix:
+                prefix.wine("reg", "add", "HKCR\\.khe", "/v", "Content Type", "/d", "text/x-kh", "/f")
+                before = prefix.registry("HKCR\\.khe")
+                run = installs.run_installer(prefix, installs.installer_in(prefix, installer))
+                self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(prefix.reg_value("HKCR\\.khe", ""), ("REG_SZ", "KH.Doc"))
+                uninstall(self, prefix)
+                self.assertEqual(prefix.registry("HKCR\\.khe"), before)
+                self.assertIsNone(prefix.registry("HKCR\\KH.Doc"))
 
 
 class ShellOlderUninstallDataTest(unittest.TestCase):

@@ -230,7 +230,14 @@ class UninstallTest(unittest.TestCase):
                     self.assertIn(f"{FILE_DELETE_PREFIX} {held}", messages[1])
                     self.assertIsNotNone(prefix.registry(KEY, view=VIEW), "the key went after a failure")
                     data = prefix.read_file(UNINSTALL_DIR + "\\Uninstall.DAT")
-                    self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0], installs.ansi(held) + b"\r\n")
+                    # What is left: the file, and the folders it keeps, which the next run removes.
+                    folders = []
+                    folder = held.rsplit("\\", 1)[0]
+                    while folder != INSTALL_DIR:
+                        folders.append("~" + folder)
+                        folder = folder.rsplit("\\", 1)[0]
+                    self.assertEqual(data.split(b"\r\n\r\n[Strings]")[0],
+                                     b"".join(installs.ansi(line) + b"\r\n" for line in [held] + folders))
                     self.assertTrue(prefix.exists(UNINSTALLER))
                     # The first batch ran once and is gone; the second waits for a run that succeeds.
                     self.assertTrue(prefix.exists("C:\\before.txt"))

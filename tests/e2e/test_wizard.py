@@ -8,6 +8,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import manifests
 import package_tool
 from harness import ARCHS, IDNO, IDOK, Prefix, on
 from wizard_packages import LAYOUTS, control, last_state, write_installer
@@ -163,6 +164,28 @@ class PasswordPage(unittest.TestCase):
                     self.assertEqual(len(typed), 2, run.dump())
                     self.assertTrue(prefix.exists("C:\\Wiz\\app.txt"), run.dump())
 
+    def test_page_is_disabled_under_its_error_box(self):
+        # Until the box is answered, the page takes neither a second OK nor a Cancel.
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                exe = write_installer(Path(tmp), languages=("English",), pages={"licences": [], "readmes": []},
+                                      flags={"no_greeting": True, "start_menu_page": False},
+                                      install={"password": "Secret", "automatic": "command-line"})
+                # The box is first left alone (a rule without actions, answered again only
+                # after two seconds), so that the driver records the page under it.
+                plan = [on(has_id=1019, times=1).type(1019, "wrong").click(1001),
+                        on(text="Wrong password EN", times=1),
+                        on(text="Wrong password EN").click(IDOK),
+                        on(has_id=1019).type(1019, "Secret").click(1001),
+                        on(has_id=1027, times=1).click(1001)]
+                run = prefix.run(str(exe), "", plan=plan, timeout=90)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                self.assertEqual(run.messages(), ["Wrong password EN"], run.dump())
+                page_states = [e for e in run.transcript if e["event"] == "window" and
+                               "Password EN" in e["title"] and control(e, 1039)]
+                self.assertTrue(any(not e["enabled"] for e in page_states), run.dump())
+                self.assertTrue(prefix.exists("C:\\Wiz\\app.txt"), run.dump())
+
 
 class CancelRoutine(unittest.TestCase):
     def test_declined_licence_installs_nothing(self):
@@ -259,6 +282,25 @@ class LicenceTexts(unittest.TestCase):
                 self.assertEqual(texts[1]["text"], "Terms \u0161 of Wiz")
                 self.assertEqual(texts[2]["text"], "Extra terms for Wiz")
 
+    def test_long_rtf_licence_is_shown_whole(self):
+        # Past the rich-edit control's default limit of 32,767 characters.
+        words = "".join(f"w{i:05d} " for i in range(100000 // 7 + 1))
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                rtf = Path(tmp) / "long.rtf"
+                rtf.write_bytes(b"{\\rtf1\\ansi " + words.encode("ascii") + b"END\\par}")
+                exe = write_installer(Path(tmp), languages=("English",), flags={"no_greeting": True,
+                                      "start_menu_page": False, "offer_log": False},
+                                      pages={"licences": [str(rtf)], "readmes": []})
+                plan = [on(has_id=1005, times=1).wait(400).click(1001), on(text="Finished", times=1).click(IDOK)]
+                run = prefix.run(str(exe), "", plan=plan, timeout=60)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                shown = [control(w, 1005)["text"] for w in run.windows("dialog") if control(w, 1005)]
+                self.assertTrue(shown, run.dump())
+                text = max(shown, key=len)
+                self.assertGreaterEqual(len(text), 100000)
+                self.assertTrue(text.rstrip().endswith("END"), text[-40:])
+
 
 class BackgroundWindow(unittest.TestCase):
     """The installer's background window, and the uninstaller's built from
@@ -301,6 +343,48 @@ class BackgroundWindow(unittest.TestCase):
                     self.assertIn("Wiz Taskbar", [w["title"] for w in removal.windows()
                                                   if w["class"] == "SEA Window Class"], removal.dump())
                     self.assertFalse(prefix.exists("C:\\Wiz\\app.txt"))
+
+    def test_tiny_picture_tiles_the_whole_window(self):
+        # A 2 x 1 picture, red then blue: tiled, every row alternates the two.
+        red, blue = (255, 0, 0), (0, 0, 255)
+        for arch in ARCHS:
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+                work = Path(tmp)
+                bmp = work / "tiny.bmp"
+                info = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, 0, 0, 0, 0, 0)
+                row = bytes(reversed(red)) + bytes(reversed(blue)) + bytes(2)  # BGR, 4-byte rows
+                bmp.write_bytes(struct.pack("<2sIHHI", b"BM", 14 + 40 + len(row), 0, 0, 54) + info + row)
+                payload = work / "payload"
+                payload.mkdir()
+                (payload / "app.txt").write_text("app\n")
+                # No page or box owns the window while the hidden batch waits: the driver takes it then.
+                manifest = manifests.write_manifest(
+                    work / "tiles.toml", payload, product="Tiles", default_dir="C:\\Tiles",
+                    flags={"no_background_window": False, "pre_install_batch_flag": True},
+                    sections={"window": {"picture": str(bmp), "picture_size": 100, "picture_stretch": "tile",
+                                         "title_position": "none"},
+                              "batches": {"pre_install": "ping -n 4 127.0.0.1 > nul"}})
+                exe = manifests.build(manifest, work / "tiles.exe")
+                shots = work / "shots"
+                shots.mkdir()
+                plan = [on(class_="SEA Window Class", times=1).wait(500).shot("background")]
+                run = prefix.run(str(exe), "/a", plan=plan, shots=shots, timeout=60)
+                self.assertEqual(run.exit_code, 1, run.dump())
+                data = (shots / "background.bmp").read_bytes()
+                offset, width, height = struct.unpack_from("<I", data, 10)[0], *struct.unpack_from("<ii", data, 18)
+                stride = (width * 3 + 3) & ~3
+                self.assertGreater(width, 256)
+                # The shot is taken from the screen, which other scenarios share: a window
+                # of theirs may lie over part of it (their pages are centred, so the edge
+                # rows are sampled). A picture stretched or drawn once would match half the
+                # pixels or fewer.
+                matching = total = 0
+                for y in (0, 1, 2, 3, height - 4, height - 3, height - 2, height - 1):
+                    line = data[offset + y * stride:offset + y * stride + width * 3]
+                    pixels = [tuple(reversed(line[i:i + 3])) for i in range(0, len(line), 3)]
+                    matching += sum(p == (red if x % 2 == 0 else blue) for x, p in enumerate(pixels))
+                    total += width
+                self.assertGreater(matching, total * 0.85, f"{matching} of {total} pixels alternate")
 
 
 class MessageBoxes(unittest.TestCase):

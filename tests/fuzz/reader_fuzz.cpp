@@ -17,6 +17,7 @@
 
 #include "package/blowfish.h"
 #include "package/checksum.h"
+#include "package/display_bounds.h"
 #include "package/format.h"
 #include "package/mask.h"
 #include "package/package_reader.h"
@@ -135,6 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pkg::OpenPackage(source, mapper, package) != 0) return 0;
     pkg::PackageSettings settings;
     if (pkg::LoadSettings(package, settings) != 0) return 0;
+    // What the background window loops on stays within its bounds, whatever was read.
+    String note;
+    pkg::BoundBackgroundSizes(settings, note);
+    if (!(settings.titleSize >= 0 && settings.titleSize <= pkg::kMaxTitleSize) ||
+        !(settings.copyrightSize >= 0 && settings.copyrightSize <= pkg::kMaxCopyrightSize) ||
+        settings.bitmapSize > pkg::kMaxBitmapSize)
+        __builtin_trap();
     pkg::RuntimeImage image;
     if (pkg::BuildRuntimeImage(package, settings, image) != 0) return 0;
     pkg::DataArea dataArea;

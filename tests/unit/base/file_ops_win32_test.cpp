@@ -157,6 +157,21 @@ TEST_F(FileOpsTest, RemoveFolder) {
     EXPECT_FALSE(dir::RemoveW(kept, kRemoveDirKeepShellFiles));
     EXPECT_TRUE(ScratchFolder::Exists(kept));
 
+    // A folder that stays keeps its shell files: a user's file, or a folder
+    // beside them, decides before anything is deleted.
+    for (const wchar_t* other : {L"inhabited\\letter.txt", L"nested\\sub\\x.txt"}) {
+        std::wstring folder(other);
+        folder = folder.substr(0, folder.find(L'\\'));
+        scratch_.Write((folder + L"\\desktop.ini").c_str(), "[.ShellClassInfo]");
+        scratch_.Write((folder + L"\\Thumbs.db").c_str(), "t");
+        scratch_.Write(other, "mine");
+        String path = scratch_.Path(folder.c_str());
+        EXPECT_FALSE(dir::RemoveW(path));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIR_NOT_EMPTY);
+        EXPECT_TRUE(ScratchFolder::Exists(scratch_.Path((folder + L"\\desktop.ini").c_str())));
+        EXPECT_TRUE(ScratchFolder::Exists(scratch_.Path((folder + L"\\Thumbs.db").c_str())));
+    }
+
     EXPECT_FALSE(dir::RemoveW(scratch_.Path(L"never")));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
 }

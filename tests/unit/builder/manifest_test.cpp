@@ -22,6 +22,12 @@ const BadManifest kBadManifests[] = {
     {"[product]\nversion = \"1\"\n", ":", "product.name"},
     {"[product]\nname = \"A\"\nbitness = \"128\"\n", ":3:", "product.bitness"},
     {"[product]\nname = \"A\"\n[window]\npicture_size = 101\n", ":4:", "window.picture_size"},
+    {"[product]\nname = \"A\"\n[window]\ntitle_size = 2000\n", ":4:", "window.title_size"},
+    {"[product]\nname = \"A\"\n[window]\ncopyright_size = -1.5\n", ":4:", "window.copyright_size"},
+    {"[product]\nname = \"A\"\n[window]\ntitle_size = nan\n", ":4:", "window.title_size"},
+    {"[product]\nname = \"A\"\n[uninstall]\nfile_name = \"\"\n", ":4:", "uninstall.file_name"},
+    {"[product]\nname = \"A\"\n[uninstall]\nfile_name = '..\\..\\windows\\x.exe'\n", ":4:", "uninstall.file_name"},
+    {"[product]\nname = \"A\"\n[uninstall]\nfile_name = \"NUL.exe\"\n", ":4:", "uninstall.file_name"},
     {"[product]\nname = \"A\"\n[window]\ntop_colour = \"blue\"\n", ":4:", "window.top_colour"},
     {"[product]\nname = \"A\"\n[flags]\nno_such_flag = true\n", ":4:", "flags.no_such_flag"},
     {"[product]\nname = \"A\"\n\n[[files]]\nsource = \"missing\"\n", ":5:", "files[0].source"},
@@ -54,6 +60,11 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\n[package]\ncompression_level = 5\nlevel = \"max\"\n", ":5:", "package.level"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\nname = \"v\"\ndata = \"\xE4\xB8\xAD\"\n", ":7:", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", ":", "registry[0].data"},
+    // Product keys the uninstaller would delete with other vendors' keys in them.
+    {"[product]\nname = \"A\"\nregistry_key = \"Policies\"\n", ":", "product.registry_key"},
+    {"[product]\nname = \"A\"\nregistry_key = \"microsoft\\\\Windows\\\\App\"\n", ":", "product.registry_key"},
+    {"[product]\nname = \"A\"\nregistry_key = \"\\\\Wow6432Node\\\\Maker\"\n", ":", "product.registry_key"},
+    {"[product]\nname = \"A\"\nregistry_key = \"Classes \"\n", ":", "product.registry_key"},
     {"[product]\nname = \"A\"\n\n[[shortcut]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n", ":4:", "shortcut[0].desktop"},
 };
 

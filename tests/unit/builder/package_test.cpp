@@ -119,6 +119,18 @@ TEST_F(PackageBuild, ChunksCloseAfterAFixedLengthOfItemStream) {
   EXPECT_EQ(items, 3u);
 }
 
+// The runtime takes a settings block that inflates past 128 MiB for damage,
+// so the builder never writes one, however well it compresses.
+TEST_F(PackageBuild, SettingsPast128MiBAreRefused) {
+  dir_.Write("licence.txt", std::string(pkg::kMaxInflatedSettings, 'a'));
+  try {
+    Build(fast_ + "[pages]\nlicences = [\"licence.txt\"]\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("the settings exceed 128 MiB"), std::string::npos) << e.what();
+  }
+}
+
 // Stripping the section as the runtime does for its uninstaller (subtract the
 // raw size, drop the entry) must give back the runtime's own headers.
 TEST_F(PackageBuild, StrippingTheSectionRestoresTheRuntime) {

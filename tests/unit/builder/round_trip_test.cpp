@@ -64,7 +64,13 @@ Generated ValueFor(const ManifestKey& k, const ScratchDir& dir) {
       e.number = uint64_t(k.max > k.min + 1 ? k.min + 2 : k.max);
       g.toml = std::to_string(e.number);
       break;
-    case KeyKind::kFloat: g.toml = std::to_string(k.field) + ".25"; e.real = k.field + 0.25; break;
+    case KeyKind::kFloat: {
+      // Within a bounded key's range, still told apart by the field number.
+      int whole = k.max ? int(k.field % k.max) : k.field;
+      g.toml = std::to_string(whole) + ".25";
+      e.real = whole + 0.25;
+      break;
+    }
     case KeyKind::kBool: g.toml = "true"; e.number = 1; break;
     case KeyKind::kColour: e.number = (k.field * 0x010203) & 0xFFFFFF; g.toml = std::to_string(e.number); break;
     case KeyKind::kEnum: {

@@ -115,6 +115,35 @@ TEST(CommandLine, FaultsGiveTheUsageMessage) {
     }
 }
 
+// A relative /d: would install beside wherever the installer was started
+// and register an uninstaller no one can run; only full paths pass.
+TEST(CommandLine, DirectoryMustBeAFullPath) {
+    struct Case {
+        const char* args;
+        bool full;
+    };
+    const Case cases[] = {
+        {"/a", true},
+        {"/d:\"C:\\Program Files\\App\"", true},
+        {"/d:\\\\server\\share\\App", true},
+        {"/d:\"\"", true},  // empty: no directory given
+        {"/d:RelProduct", false},
+        {"/d:..\\Up", false},
+        {"/d:C:Product", false},
+        {"/d:\\Product", false},
+        {"/d:\"C:\\Open", false},
+    };
+    for (const Case& c : cases) {
+        InstallSession s;
+        ASSERT_TRUE(Parse(c.args, s).ok) << c.args;
+        String problem;
+        EXPECT_EQ(CheckCommandLineDirectory(s, problem), c.full) << c.args;
+        if (!c.full)
+            EXPECT_EQ(Utf8(problem), "The installation directory must be a full path, such as "
+                                     "C:\\Program Files\\Product:\r\n" + Utf8(s.InstallDirW)) << c.args;
+    }
+}
+
 TEST(CommandLine, OnlyNineteenAtomsAreExamined) {
     std::string args;
     for (int i = 0; i < kMaxCommandLineAtoms - 1; i++) args += "/a ";

@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "package/format.h"
 #include "package/inflate.h"
+#include "package/mask.h"
+#include "package/package_header.h"
+#include "package/settings_reader.h"
 
 namespace {
 
@@ -58,6 +62,37 @@ TEST(Inflate, DataErrorsFailWhenAsked) {
     std::string badHeader = Deflate(kPlain);
     badHeader[0] = 0x79;  // not a zlib header
     EXPECT_FALSE(InflateText(badHeader, &plain));
+}
+
+// A bound stops the inflate as soon as it is crossed, without first
+// reserving room for everything the stream claims.
+TEST(Inflate, StopsAtItsBound) {
+    std::string stored = Deflate(kPlain);
+    for (size_t bound : {size_t(1), size_t(20000), kPlain.size() - 1}) {
+        SCOPED_TRACE(bound);
+        String out;
+        EXPECT_FALSE(pkg::Inflate(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), out, bound));
+        EXPECT_LE(size_t(out.Capacity()), bound + pkg::kInflatePiece * 2 + 2);
+    }
+    String out;
+    EXPECT_TRUE(pkg::Inflate(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), out, kPlain.size()));
+    EXPECT_EQ(size_t(out.Len()), kPlain.size());
+}
+
+// A settings block of a few hundred KiB that inflates past what the builder
+// ever writes is package damage with the settings' own code, not a request
+// for more memory than a 32-bit process has.
+TEST(Inflate, SettingsBombIsDamage) {
+    std::string stored = Deflate(std::string(pkg::kMaxInflatedSettings + 1, '\0'));
+    ASSERT_LT(stored.size(), size_t(pkg::kMaxSettingsSize));
+    pkg::PackageHeader header;
+    header.settingsSize = uint32_t(stored.size());
+    header.settingsKey = 0x5A17C0DE;
+    pkg::ApplyMask(reinterpret_cast<uint8_t*>(&stored[0]), stored.size(), header.settingsKey);
+    String inflated;
+    EXPECT_EQ(pkg::DecodeSettingsBlock(reinterpret_cast<const uint8_t*>(stored.data()), header, inflated),
+              pkg::kCorruptSettingsInflate);
+    EXPECT_LE(size_t(inflated.Capacity()), pkg::kMaxInflatedSettings + pkg::kInflatePiece * 2 + 2);
 }
 
 }  // namespace

@@ -544,6 +544,21 @@ TEST(FileRecords, EveryCodingAndSourceGivesBackTheFiles) {
     }
 }
 
+// The builder's chunks hold 4 MiB: one that inflates past 64 MiB is a bomb,
+// reported with the chunk's code instead of an allocation of its claim.
+TEST(FileRecords, AChunkInflatingPastItsBoundIsDamage) {
+    fixture::Package p = SmallPackage();
+    p.compressed = true;
+    p.chunkSize = pkg::kMaxChunkSize + 65536;
+    fixture::File big;
+    big.name = "zeros.bin";
+    big.content = std::string(pkg::kMaxChunkSize, '\0');
+    p.files.push_back(big);
+    Reader r(fixture::BuildInstaller(p));
+    ASSERT_EQ(r.OpenAll(), 0);
+    EXPECT_EQ(r.ReadRecords(), pkg::kCorruptChunkInflate);
+}
+
 TEST(FileRecords, NoFilesMeansAnEmptyDataArea) {
     fixture::Package p = SmallPackage();
     p.files.clear();

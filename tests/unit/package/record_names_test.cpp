@@ -38,4 +38,21 @@ TEST(RecordNames, DotDotPartsAndDeviceNamesAreForbidden) {
     }
 }
 
+// The uninstaller's name is joined to the uninstall folder: only a name
+// that stays in it passes.
+TEST(RecordNames, PlainFileNames) {
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"Uninstall.exe", true},       {"Remove Demo.exe", true},    {"|Entfernen \xC3\xBC.exe", true},
+        {"", false},                   {"|", false},                 {"..\\..\\windows\\x.exe", false},
+        {"sub\\un.exe", false},        {"sub/un.exe", false},        {"C:un.exe", false},
+        {"un.exe:stream", false},      {".", false},                 {"..", false},
+        {"un.exe.", false},            {"un.exe ", false},           {"NUL.exe", false},
+        {"a|b.exe", false},            {"un?.exe", false},           {"tab\tname.exe", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(String(c.name)), c.plain) << c.name;
+}
+
 }  // namespace

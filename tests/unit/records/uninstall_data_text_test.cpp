@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 String W(const char* ascii) {
@@ -12,6 +16,8 @@ String W(const char* ascii) {
 }
 
 std::string Str(const String& s) { return std::string(s.CStr(), s.Len()); }
+
+const char kCreatedHeader[] = "\r\n\r\n[Created]\r\n";
 
 TEST(Csv, FieldsAreQuotedOnlyWhenAReaderCouldMistakeThem) {
     struct Case {
@@ -249,6 +255,39 @@ TEST(UninstallDataText, ClosingRuleKindsGetTheirPassMask) {
     ASSERT_EQ(read.closingRules.Count(), 4);
     const uint32_t masks[] = {2, 2, 4, 2};
     for (int i = 0; i < 4; i++) EXPECT_EQ(read.closingRules[i].passMask, masks[i]) << i;
+}
+
+// [Created] says the installation recorded what it made; the header alone
+// says so when it made no key. Older files have no such section.
+TEST(CreatedSection, MarksWhatTheInstallationMadeAndReadsBack) {
+    struct Case {
+        bool recorded;
+        std::vector<const char*> keys;
+    } cases[] = {
+        {false, {}},
+        {true, {}},  // the header alone: nothing in the registry was made
+        {true, {"\\HKLM\\Software\\KH Maker", "\\HKU\\S-1-5-21-1\\Software\\KH Maker\\P"}},
+    };
+    for (const Case& c : cases) {
+        UninstallDataContent content;
+        content.removals.Add(String("~C:\\Product"));
+        content.createdRecorded = c.recorded;
+        for (const char* key : c.keys) content.createdKeys.Add(String(key));
+        std::string bytes = Str(FormatUninstallData(content));
+        SCOPED_TRACE(bytes);
+        size_t header = bytes.find(kCreatedHeader);
+        ASSERT_EQ(header != std::string::npos, c.recorded);
+        if (c.recorded) {
+            std::string lines;
+            for (const char* key : c.keys) lines += std::string(key) + "\r\n";
+            EXPECT_EQ(bytes.substr(header + strlen(kCreatedHeader)), lines) << "the last section";
+        }
+        UninstallDataContent read;
+        ParseUninstallData(String(bytes.c_str(), (int)bytes.size()), read);
+        EXPECT_EQ(read.createdRecorded, c.recorded);
+        ASSERT_EQ(read.createdKeys.Count(), (int)c.keys.size());
+        for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(Str(read.createdKeys[(int)i]), c.keys[i]);
+    }
 }
 
 } // namespace

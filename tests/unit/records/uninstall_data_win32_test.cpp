@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/file_error.h"
 #include "base/path.h"
 #include "records/removal_list.h"
@@ -12,6 +14,10 @@
 #include "records/install_log.h"
 
 namespace {
+
+const char kCreatedHeader[] = "\r\n\r\n[Created]\r\n";
+
+std::string Str(const String& s) { return std::string(s.CStr(), s.Len()); }
 
 class UninstallDataFile : public ::testing::Test {
   protected:
@@ -182,6 +188,56 @@ TEST_F(UninstallDataFile, AFileWithoutAnEarlierInstallationIsNotTakenOver) {
 
 TEST_F(UninstallDataFile, MissingFileGivesItsErrorCode) {
     EXPECT_EQ(ReadUninstallData(UninstallDataPath()), kFileNotFound);
+}
+
+// An installation always writes the mark; the uninstaller's rewrite after a
+// failed removal keeps it and the keys, so that a second run removes no more
+// and no less than the first would have.
+TEST_F(UninstallDataFile, AnInstallationWritesItAndARewriteKeepsIt) {
+    UninstallDataRecords().createdKeys.Add(String("\\HKLM\\Software\\KH Maker"));
+    ASSERT_TRUE(WriteUninstallData());
+    std::string installed = Str(Bytes());
+    EXPECT_NE(installed.find(std::string(kCreatedHeader) + "\\HKLM\\Software\\KH Maker\r\n"), std::string::npos);
+
+    Session().uninstallMode = true;
+    ASSERT_EQ(ReadUninstallData(UninstallDataPath()), 0);
+    EXPECT_TRUE(UninstallDataRecords().createdRecorded);
+    ResetRemovalList(40);
+    ASSERT_TRUE(WriteUninstallData());
+    EXPECT_NE(Str(Bytes()).find(std::string(kCreatedHeader) + "\\HKLM\\Software\\KH Maker\r\n"), std::string::npos);
+
+    // A file of an older installation stays one when rewritten.
+    UninstallDataRecords() = UninstallDataContent();
+    ASSERT_TRUE(WriteUninstallData());
+    EXPECT_EQ(Str(Bytes()).find(kCreatedHeader), std::string::npos);
+}
+
+// Installed over an earlier installation: the keys that one created are
+// found there by this run, and are still the product's.
+TEST_F(UninstallDataFile, AReinstallKeepsTheKeysTheEarlierOneCreated) {
+    UninstallDataContent earlier;
+    earlier.createdRecorded = true;
+    earlier.createdKeys.Add(String("\\HKLM\\Software\\KH Maker"));
+    earlier.createdKeys.Add(String("\\HKCU\\Software\\KH Old"));
+    String file = FormatUninstallData(earlier);
+    WriteFileBytes(path::NarrowToWide(UninstallDataPath()), file.CStr(), file.Len());
+
+    InstallSession& s = Session();
+    bool wasPrevious = s.previousDirExists;
+    s.previousDirExists = true;
+    UninstallDataRecords().createdKeys.Add(String("\\hklm\\software\\kh maker"));
+    UninstallDataRecords().createdKeys.Add(String("\\HKLM\\Software\\KH New"));
+    bool written = WriteUninstallData();
+    s.previousDirExists = wasPrevious;
+    ASSERT_TRUE(written);
+
+    UninstallDataContent merged;
+    ASSERT_EQ(LoadUninstallDataFile(UninstallDataPath(), merged), 0);
+    EXPECT_TRUE(merged.createdRecorded);
+    ASSERT_EQ(merged.createdKeys.Count(), 3);
+    EXPECT_EQ(Str(merged.createdKeys[0]), "\\hklm\\software\\kh maker");
+    EXPECT_EQ(Str(merged.createdKeys[1]), "\\HKLM\\Software\\KH New");
+    EXPECT_EQ(Str(merged.createdKeys[2]), "\\HKCU\\Software\\KH Old");
 }
 
 }  // namespace

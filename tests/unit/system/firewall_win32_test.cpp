@@ -28,9 +28,17 @@ TEST(FirewallLayer, ResultCodes) {
     EXPECT_EQ(7, firewall.AddProgram(program, String()));
     EXPECT_EQ(7, firewall.OpenPort(47011, kFirewallTcp, String()));
 
-    EXPECT_EQ(0, firewall.AddProgram(program, name));
-    EXPECT_EQ(0, firewall.AddProgram(program, name)) << "an exception that exists counts as added";
-    EXPECT_EQ(0, firewall.OpenPort(47011, kFirewallTcp, name));
+    // Only what was there before counts as existing: Wine answers every
+    // question about a program or port with a blank exception, which is not
+    // one, or nothing would ever be recorded for removal.
+    bool existed = true;
+    EXPECT_EQ(0, firewall.AddProgram(program, name, &existed));
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(0, firewall.AddProgram(program, name, &existed)) << "an exception that exists counts as success";
+    EXPECT_EQ(!RunningUnderWine(), existed) << "and is reported as there before (Wine keeps nothing)";
+    existed = true;
+    EXPECT_EQ(0, firewall.OpenPort(47011, kFirewallTcp, name, &existed));
+    EXPECT_FALSE(existed);
     EXPECT_EQ(0, firewall.OpenPort(47011, kFirewallUdp, name));
     EXPECT_EQ(0, firewall.RemoveProgram(program));
     int closed = RunningUnderWine() ? 20 : 0;
