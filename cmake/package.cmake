@@ -13,8 +13,16 @@ if(NOT KH_TESTS)
   add_custom_target(runtime_beside_builder ALL DEPENDS ${CMAKE_BINARY_DIR}/bin/keelhold-setup.exe)
 endif()
 
+# The manifest's editor schema, written by the builder from its own key tables.
+set(KH_SCHEMA_FILE ${CMAKE_BINARY_DIR}/manifest.schema.json)
+add_custom_command(OUTPUT ${KH_SCHEMA_FILE}
+  COMMAND keelhold-build schema > ${KH_SCHEMA_FILE}
+  DEPENDS keelhold-build
+  COMMENT "The manifest's JSON Schema")
+add_custom_target(manifest_schema ALL DEPENDS ${KH_SCHEMA_FILE})
+
 install(TARGETS keelhold-build RUNTIME DESTINATION bin)
-install(FILES ${KH_RUNTIME_FILE} DESTINATION share/keelhold)
+install(FILES ${KH_RUNTIME_FILE} ${KH_SCHEMA_FILE} DESTINATION share/keelhold)
 install(FILES README.md docs/quickstart.md docs/command-line.md docs/deployment.md docs/manifest.md
         DESTINATION share/doc/keelhold-build)
 install(DIRECTORY examples/ DESTINATION share/doc/keelhold-build/examples)
@@ -28,7 +36,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "keelhold-build turns a manifest and a folder of files into a Windows installer\n(keelhold-setup.exe with its package), signs it, and decodes installers for review.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, zlib1g")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, zlib1g, libdeflate0")
 # Signing runs osslsigncode; building and inspecting do not need it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "osslsigncode")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

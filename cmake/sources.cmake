@@ -29,6 +29,7 @@ set(KH_FORMAT_SOURCES
   ${PROJECT_SOURCE_DIR}/package/blowfish_tables.cpp
   ${PROJECT_SOURCE_DIR}/package/checksum.cpp
   ${PROJECT_SOURCE_DIR}/package/mask.cpp
+  ${PROJECT_SOURCE_DIR}/package/pe_checksum.cpp
   ${PROJECT_SOURCE_DIR}/package/settings_fields.cpp)
 
 function(kh_add_format_library)

@@ -1,6 +1,9 @@
 #include "install/uninstaller_icon.h"
 
 #include "base/crash_guard.h"
+#include "base/file.h"
+#include "package/format.h"
+#include "package/pe_checksum.h"
 #include "records/install_log.h"
 
 #include <windows.h>
@@ -103,6 +106,19 @@ String BuildIconGroup(const Vector<IconEntryHeader>& entries) {
     return group;
 }
 
+// The resource update rewrites the program but keeps the checksum of its old
+// bytes in the header.
+void RefreshProgramChecksum(const wchar16* programPath) {
+    File file;
+    String bytes;
+    if (file.OpenW(programPath, kOpenExisting | kOpenWideName) != 0 || !file.ReadAll(bytes)) return;
+    uint8_t* p = reinterpret_cast<uint8_t*>(bytes.Data());
+    if (!pkg::RefreshPeChecksum(p, size_t(bytes.Len()))) return;
+    uint32_t field = pkg::LoadU32(p + pkg::kPeOffsetField) + uint32_t(pkg::kPeFileChecksumField);
+    if (!file.Seek(field) || !file.Write(p + field, 4) || !file.Close())
+        AppendLog("Failed to update the uninstaller's checksum.\r\n");
+}
+
 bool ReplaceUninstallerIcon(const wchar16* programPath, const String& iconBytes) {
     static const ResourceUpdateApi api;
     bool replaced = false;
@@ -119,5 +135,6 @@ bool ReplaceUninstallerIcon(const wchar16* programPath, const String& iconBytes)
         replaced = ok && committed;
         if (ok && !committed) AppendLog("Failed to replace uninstaller icon.\r\n");
     });
+    if (replaced) RefreshProgramChecksum(programPath);
     return replaced;
 }

@@ -22,6 +22,7 @@ constexpr size_t kPeOptionalSizeField = 20;    // u16, from the PE header
 constexpr size_t kPeInitializedDataField = 32; // u32, optional header's size of initialised data
 constexpr size_t kPeImageSizeField = 80;       // u32, optional header's size of image
 constexpr size_t kPeChecksumStart = 92;        // image checksum covers [PE + 92, .setup raw offset)
+constexpr size_t kPeFileChecksumField = 24 + 64; // u32, the optional header's PE file checksum
 // The certificate-table entry of the data directories (PE32). Signing fills it
 // in after the build, so the image checksum counts it as zero.
 constexpr size_t kPeSecurityDirectoryField = 24 + 96 + 8 * 4;

@@ -1,6 +1,7 @@
 #include "package/runtime_image.h"
 
 #include "package/checksum.h"
+#include "package/pe_checksum.h"
 
 namespace pkg {
 
@@ -101,6 +102,8 @@ int BuildRuntimeImage(const ByteSource& file, const SectionLocation& location, c
         if (!file.ReadAt(sectionEnd, copy.Data() + at, trailing)) return kCorruptTrailingRead;
     }
     if (!DropSection(copy, location)) return kCorruptImageRead;
+    // The header still carries the installer's checksum, which no longer fits these bytes.
+    RefreshPeChecksum(reinterpret_cast<uint8_t*>(copy.Data()), size_t(copy.Len()));
     image.size = copy.Len();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/default_strings.h"
+#include "builder/translations/default_strings.h"
 
 struct BuiltinLanguage {
   // What Windows reports as the native name of the language of its locale

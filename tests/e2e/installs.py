@@ -106,6 +106,20 @@ def run_installer(prefix, exe_win, args=("/a",), plan=(), timeout=120):
     return run
 
 
+def pe_checksum_field(exe):
+    """(stored, computed) PE file checksum of a program: the stored one fits when they agree."""
+    field = struct.unpack_from("<I", exe, 0x3C)[0] + 24 + 64
+    stored = struct.unpack_from("<I", exe, field)[0]
+    data = exe[:field] + b"\0\0\0\0" + exe[field + 4:]
+    if len(data) % 2:
+        data += b"\0"
+    total = 0
+    for (word,) in struct.iter_unpack("<H", data):
+        total += word
+        total = (total & 0xFFFF) + (total >> 16)
+    return stored, ((total & 0xFFFF) + (total >> 16) + len(exe)) & 0xFFFFFFFF
+
+
 def package_checksum(data):
     """The package's additive checksum (the reader's algorithm 6)."""
     if not data:

@@ -13,6 +13,7 @@ from pathlib import Path
 import installs
 import manifests
 from harness import ARCHS, REPO, Prefix, on
+from shell_link import read_link
 
 PRODUCT = "Contoso Widget"
 INSTALL_DIR = "C:\\Program Files\\Contoso\\Widget"
@@ -46,6 +47,11 @@ class ExampleWidgetTest(unittest.TestCase):
             for path in made:
                 self.assertTrue(prefix.exists(path), path)
             self.assertIn(b"Contoso Widget 2.4.1 installed", prefix.read_file(INSTALL_DIR + "\\installed.txt"))
+            # The folder's one program gets the start-menu shortcut, made once and listed once for removal.
+            start_menu_link = programs + "\\" + PRODUCT + "\\" + PRODUCT + ".lnk"
+            self.assertTrue(read_link(prefix.read_file(start_menu_link))["target"].lower().endswith("\\widget.cmd"))
+            data = prefix.read_file(INSTALL_DIR + "\\uninstall\\Uninstall.DAT").decode("utf-8", "replace")
+            self.assertEqual(data.lower().count((PRODUCT + "\\" + PRODUCT + ".lnk").lower()), 1, data)
             self.assertEqual(prefix.reg_value("HKLM\\Software\\Contoso\\Widget", "InstallDir", view=32),
                              ("REG_SZ", INSTALL_DIR))
             self.assertEqual(prefix.reg_value("HKCR\\.widget", "")[1], "Contoso.Widget")

@@ -83,6 +83,8 @@ class SigningTest(unittest.TestCase):
             self.assertEqual(result.messages(), [])
             ok, report = verify(prefix.host_path(UNINSTALLER), self.work / "cert.pem")
             self.assertTrue(ok, report)
+            stored, computed = installs.pe_checksum_field(prefix.read_file(UNINSTALLER))
+            self.assertEqual(stored, computed, "the signed uninstaller's PE checksum")
             # The uninstaller's icons were put in before signing, as the installer would have.
             resources = pe_resources(prefix.read_file(UNINSTALLER))
             runtime = pe_resources(program("keelhold-setup.exe").read_bytes())

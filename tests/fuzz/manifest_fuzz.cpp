@@ -2,7 +2,7 @@
 // text, loading it ends in a plan or a ManifestError naming the place, never
 // in a crash or another exception. The manifest's folder does not exist, so
 // relative sources fail without reading the host's files.
-#include "builder/manifest.h"
+#include "builder/manifest/manifest.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -23,11 +23,13 @@ class CheckLayersTest(unittest.TestCase):
         result = run("--root", os.path.join(HERE, "fixture"))
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertEqual(result.stdout.splitlines(), [
-            'builder/main.cpp:2: includes "install/sequence.h": builder may include only base, package',
+            'builder/commands/main.cpp:2: includes "install/sequence.h": builder may include only base, package',
+            'builder/core/bytes.h:2: includes "builder/writer/chunks.h": looks up from builder floor 1 '
+            '(builder/core) to builder floor 3 (builder/writer)',
             'files/copy.cpp:2: includes "shell/links.h": rooms on one floor: files and shell are both on floor 6',
             'ui/dialog.cpp:4: includes "install/sequence.h": looks up from floor 3 (ui) to floor 7 (install)',
             "extras/: a room on no floor; give it one in scripts/check-layers",
-            "layers: 4 include(s) or room(s) out of place",
+            "layers: 5 include(s) or room(s) out of place",
         ])
 
 

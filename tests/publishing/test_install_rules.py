@@ -54,6 +54,9 @@ class InstalledBuilderTest(unittest.TestCase):
         self.assertEqual(proc.returncode, 0, proc.stdout)
         self.check_builder(prefix, prefix / "bin" / "keelhold-build")
         self.assertTrue((prefix / "share" / "doc" / "keelhold-build" / "quickstart.md").exists())
+        schema = (prefix / "share" / "keelhold" / "manifest.schema.json").read_text()
+        self.assertEqual(schema, subprocess.run([str(prefix / "bin" / "keelhold-build"), "schema"],
+                                                stdout=subprocess.PIPE, text=True, check=True).stdout)
 
     def test_debian_package(self):
         out = self.work / "deb"
@@ -66,6 +69,7 @@ class InstalledBuilderTest(unittest.TestCase):
         info = run("dpkg-deb", "--field", deb, "Package", "Depends").stdout
         self.assertIn("Package: keelhold-build", info)
         self.assertIn("zlib1g", info)
+        self.assertIn("libdeflate0", info)  # package.level = "max"
         # Unpacked as apt would lay it out, without touching this machine's /usr.
         root = self.work / "debroot"
         self.assertEqual(run("dpkg-deb", "-x", deb, root).returncode, 0)

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "builder/access_keys.h"
-#include "builder/manifest.h"
+#include "builder/manifest/access_keys.h"
+#include "builder/manifest/manifest.h"
 #include "builder_fixture.h"
 
 namespace {

@@ -43,6 +43,19 @@ inline std::string FakeRuntime() {
   return pe;
 }
 
+// The PE checksum the slow way, over the finished file.
+inline uint32_t ReferencePeChecksum(const std::string& file, size_t checksumField) {
+  uint64_t sum = 0;
+  for (size_t i = 0; i < file.size(); i += 2) {
+    uint32_t lo = (i >= checksumField && i < checksumField + 4) ? 0 : uint8_t(file[i]);
+    uint32_t hi = i + 1 < file.size() && !(i + 1 >= checksumField && i + 1 < checksumField + 4) ? uint8_t(file[i + 1]) : 0;
+    sum += lo | (hi << 8);
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  sum = (sum & 0xFFFF) + (sum >> 16);
+  return uint32_t(sum + file.size());
+}
+
 // A fresh folder under the system's temporary folder, removed afterwards; the
 // process id keeps test runs of several trees at once apart.
 class ScratchDir {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "builder/build_command.h"
-#include "builder/inspect_command.h"
-#include "builder/manifest.h"
-#include "builder/pe_image.h"
+#include "builder/commands/build_command.h"
+#include "builder/commands/inspect_command.h"
+#include "builder/manifest/manifest.h"
+#include "builder/pe/pe_image.h"
 #include "builder_fixture.h"
 #include "package/format.h"
 #include "package/settings_fields.h"

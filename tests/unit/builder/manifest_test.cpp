@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "builder/manifest.h"
+#include "builder/manifest/manifest.h"
 #include "builder_fixture.h"
 
 namespace {
@@ -55,6 +55,9 @@ const BadManifest kBadManifests[] = {
     {"[product]\nname = \"A\"\nx = 9\"\xC2\xA1" "ce\n", ":3:7", "syntax"},    // unclosed: no string around it
     {"[product]\nname = \"A\"\n\n[[files]]\nsource = [}\n", ":5:11", "syntax"},
     {"[product]\nname = \"A\"\n[crash]\nendpoint = \"ftp://x/\"\n", ":4:", "crash.endpoint"},
+    {"[product]\nname = \"A\"\n[package]\nlevel = \"huge\"\n", ":4:", "package.level"},
+    {"[product]\nname = \"A\"\n[package]\nlevel = 12\n", ":4:", "package.level"},
+    {"[product]\nname = \"A\"\n[package]\ncompression_level = 5\nlevel = \"max\"\n", ":5:", "package.level"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\nname = \"v\"\ndata = \"\xE4\xB8\xAD\"\n", ":7:", "registry[0].data"},
     {"[product]\nname = \"A\"\n\n[[registry]]\nkey = \"\\\\HKCU\\\\S\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", ":", "registry[0].data"},
     // Product keys the uninstaller would delete with other vendors' keys in them.
@@ -273,6 +276,70 @@ languages = ["English", "Deutsch"]
   // Without [crash] the table keeps its size: nothing is ever sent.
   BuildPlan none = LoadManifestText("[product]\nname = \"Demo\"\n", (dir.path() / "n.toml").string());
   EXPECT_LT(none.settings.strings.size(), 200u);
+}
+
+}  // namespace
+
+namespace {
+
+struct ShortcutCase {
+  const char* lists;     // the manifest after [product]
+  const char* refused;   // the key the refusal names, or null when it builds
+  const char* earlier;   // the other source the refusal names
+};
+
+// A link made twice is written twice, the last one winning, and listed twice
+// for removal; each row is a way a publisher gets there, or a near miss.
+const ShortcutCase kShortcutCases[] = {
+    {"[[files]]\nsource = \"app\"\nstart_menu_shortcut = true\nlabel = \"Tool\"\n", "files[0].source", "files[0].source (a.txt)"},
+    {"[[files]]\nsource = \"app\"\nstart_menu_shortcut = true\nlabel = \"Tool\"\nshortcut_file = \"b.txt\"\n", nullptr, nullptr},
+    {"[[files]]\nsource = \"app\"\nstart_menu_shortcut = true\nlabel = \"Tool\"\nshortcut_file = \"sub/c.txt\"\n", nullptr, nullptr},
+    {"[[files]]\nsource = \"app\"\nstart_menu_shortcut = true\nshortcut_file = \"missing.txt\"\n", "files[0].shortcut_file", "none of the files"},
+    {"[[files]]\nsource = \"app\"\nshortcut_file = \"b.txt\"\n", "files[0].shortcut_file", "start_menu_shortcut"},
+    {"[[files]]\nsource = \"app/a.txt\"\ndesktop_shortcut = true\nlabel = \"Tool\"\n\n"
+     "[[files]]\nsource = \"app/b.txt\"\ndesktop_shortcut = true\nlabel = \"TOOL\"\n", "files[1].source", "files[0].source"},
+    {"[[files]]\nsource = \"app/a.txt\"\ndesktop_shortcut = true\nlabel = \"Tool\"\n\n"
+     "[[files]]\nsource = \"app/b.txt\"\nstart_menu_shortcut = true\nlabel = \"Tool\"\n", nullptr, nullptr},
+    {"[[files]]\nsource = \"app/a.txt\"\ndesktop_shortcut = true\nlabel = \"Tool\"\n\n"
+     "[[shortcut]]\ntarget = \"%InstallDir%\\\\x.exe\"\nname = \"Tool\"\ndesktop = true\n", "shortcut[0].name", "a.txt"},
+    {"[[shortcut]]\ntarget = \"x.exe\"\nname = \"Tool\"\nfolder = \"%InstallDir%\"\n\n"
+     "[[shortcut]]\ntarget = \"y.exe\"\nname = \"Tool\"\nfolder = \"%InstallDir%\\\\bin\"\n", nullptr, nullptr},
+    {"[flags]\nuninstaller_start_menu_shortcut = true\n\n"
+     "[[shortcut]]\ntarget = \"x.exe\"\nname = \"Uninstall Tool Kit\"\nstart_menu = true\n", "shortcut[0].name",
+     "flags.uninstaller_start_menu_shortcut"},
+    {"[uninstall]\nenabled = false\n[flags]\nuninstaller_start_menu_shortcut = true\n\n"
+     "[[shortcut]]\ntarget = \"x.exe\"\nname = \"Uninstall Tool Kit\"\nstart_menu = true\n", nullptr, nullptr},
+    // Unlabelled shortcuts are named after their files: equal file names in two folders meet.
+    {"[[files]]\nsource = \"app\"\nstart_menu_shortcut = true\n", nullptr, nullptr},
+    {"[[files]]\nsource = \"app\"\nstart_menu_shortcut = true\n\n[[files]]\nsource = \"other\"\n"
+     "destination = \"other\"\nstart_menu_shortcut = true\n", "files[1].source", "a.txt"},
+    {"[[files]]\nsource = \"app\"\nkind = \"startup\"\nlabel = \"Tool\"\n", "files[0].source", "a.txt"},
+};
+
+TEST(Manifest, EachShortcutIsMadeOnce) {
+  ScratchDir dir("shortcuts");
+  dir.Write("app/a.txt", "a");
+  dir.Write("app/b.txt", "b");
+  dir.Write("app/sub/c.txt", "c");
+  dir.Write("other/a.txt", "a");
+  const std::string manifest = (dir.path() / "setup.toml").string();
+  for (const ShortcutCase& c : kShortcutCases) {
+    SCOPED_TRACE(c.lists);
+    const std::string text = std::string("[product]\nname = \"Tool Kit\"\n\n") + c.lists;
+    try {
+      BuildPlan plan = LoadManifestText(text, manifest);
+      EXPECT_EQ(c.refused, nullptr) << "accepted";
+      if (std::string(c.lists).find("shortcut_file") == std::string::npos) continue;
+      // Only the file named gets the flag; the others are installed without it.
+      const char* named = std::string(c.lists).find("b.txt") != std::string::npos ? "b.txt" : "sub\\c.txt";
+      for (const FileEntry& e : plan.files) EXPECT_EQ((e.flags & 0x2) != 0, e.name == named) << e.name;
+    } catch (const ManifestError& e) {
+      ASSERT_NE(c.refused, nullptr) << e.what();
+      std::string m = e.what();
+      EXPECT_NE(m.find(std::string(": ") + c.refused + ": "), std::string::npos) << m;
+      EXPECT_NE(m.find(c.earlier), std::string::npos) << m;
+    }
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "builder/build_command.h"
-#include "builder/manifest.h"
+#include "builder/commands/build_command.h"
+#include "builder/manifest/manifest.h"
 #include "builder_fixture.h"
 #include "package/checksum.h"
 #include "package/format.h"

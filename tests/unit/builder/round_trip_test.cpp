@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "builder/build_command.h"
-#include "builder/manifest.h"
-#include "builder/manifest_keys.h"
-#include "builder/settings_values.h"
+#include "builder/commands/build_command.h"
+#include "builder/manifest/manifest.h"
+#include "builder/manifest/manifest_keys.h"
+#include "builder/manifest/section_keys.h"
+#include "builder/writer/settings_values.h"
 #include "builder_fixture.h"
 #include "base/pbkdf2.h"
 #include "package/package_reader.h"
 #include "package/password_format.h"
 #include "package/settings_fields.h"
+
+#include <toml++/toml.h>
 
 // What the builder writes is what the runtime's reader reads: one manifest
 // sets every key to a value of its own, and every row of the format's field
@@ -360,9 +363,41 @@ TEST_P(RoundTrip, EverySettingAndRecordReadsBackAsWritten) {
   EXPECT_TRUE(area.AtEnd());
 }
 
+// The reference and the editor schema come from the key tables: every list
+// and build key the full manifest uses must stand in them, or an editor would
+// mark a key the builder takes as unknown.
+TEST(KeyTables, EveryListAndBuildKeyOfTheFullManifestIsInTheTable) {
+  ScratchDir dir("keytables");
+  dir.Write("payload/a.bin", "alpha");
+  const std::string text = EveryKeyManifest(dir, "level = \"max\"\ncompression = true\nprotection = \"mask\"\n");
+  const toml::table root = toml::parse(text);
+  auto known = [](const std::string& key) {
+    for (int i = 0; i < kSectionKeyCount; ++i)
+      if (key == kSectionKeys[i].key) return true;
+    return FindManifestKey(key.c_str()) != nullptr;
+  };
+  int checked = 0;
+  for (const char* section : {"package", "files", "delete", "association", "shortcut", "uninstall_value", "close",
+                              "registry", "firewall"}) {
+    const toml::node* node = root.get(section);
+    ASSERT_NE(node, nullptr) << section;
+    std::vector<const toml::table*> tables;
+    if (const toml::array* entries = node->as_array())
+      for (const toml::node& entry : *entries) tables.push_back(entry.as_table());
+    else
+      tables.push_back(node->as_table());
+    for (const toml::table* t : tables)
+      for (auto&& [key, value] : *t) {
+        EXPECT_TRUE(known(std::string(section) + "." + std::string(key.str()))) << section << "." << key.str();
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 40);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Protections, RoundTrip,
-    ::testing::Values("", "data_from_file = true\n",
+    ::testing::Values("", "data_from_file = true\n", "level = \"max\"\n", "level = \"fast\"\n",
                       "protection = \"cipher\"\ncipher_key = \"8899aabbccddeeff\"\ncompression = false\n"));
 
 }  // namespace

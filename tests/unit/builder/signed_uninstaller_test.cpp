@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "builder/build_command.h"
-#include "builder/manifest.h"
-#include "builder/pe_image.h"
-#include "builder/signature_info.h"
+#include "builder/commands/build_command.h"
+#include "builder/manifest/manifest.h"
+#include "builder/pe/pe_image.h"
+#include "builder/pe/signature_info.h"
 #include "builder_fixture.h"
 #include "package/format.h"
 #include "package/package_reader.h"
@@ -14,6 +14,7 @@
 namespace {
 
 using builder_test::FakeRuntime;
+using builder_test::ReferencePeChecksum;
 using builder_test::ScratchDir;
 
 struct Opened {
@@ -106,6 +107,27 @@ TEST_F(SignedUninstaller, TheImageChecksumIgnoresTheCertificateTableEntry) {
   EXPECT_EQ(UninstallerOf(exe, &image), 0);
   exe[pe + pkg::kPeChecksumStart + 4] ^= 1;  // any other header byte still counts
   EXPECT_EQ(UninstallerOf(exe, &image), pkg::kCorruptImageChecksum);
+}
+
+// The runtime cuts the package out of its own file for the uninstaller; the
+// checksum it then carries must be of its own bytes, not of the installer's.
+TEST_F(SignedUninstaller, AnUnsignedBuildsUninstallerHasItsOwnChecksum) {
+  std::string runtime = FakeRuntime();
+  const uint32_t pe = pkg::LoadU32(reinterpret_cast<const uint8_t*>(runtime.data()) + pkg::kPeOffsetField);
+  const size_t field = pe + pkg::kPeFileChecksumField;
+  runtime[field] = 1;  // linked with a checksum
+  PackageStats stats;
+  std::string exe = MakeInstaller(Plan(false), runtime, &stats);
+  ASSERT_EQ(pkg::LoadU32(reinterpret_cast<const uint8_t*>(exe.data()) + field), ReferencePeChecksum(exe, field));
+  std::string image;
+  ASSERT_EQ(UninstallerOf(exe, &image), 0);
+  ASSERT_LT(image.size(), exe.size());
+  EXPECT_EQ(pkg::LoadU32(reinterpret_cast<const uint8_t*>(image.data()) + field), ReferencePeChecksum(image, field));
+
+  // A program linked without a checksum keeps none.
+  PackageStats again;
+  ASSERT_EQ(UninstallerOf(MakeInstaller(Plan(false), FakeRuntime(), &again), &image), 0);
+  EXPECT_EQ(pkg::LoadU32(reinterpret_cast<const uint8_t*>(image.data()) + field), 0u);
 }
 
 }  // namespace

@@ -5,31 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "builder/build_command.h"
-#include "builder/manifest.h"
-#include "builder/output_sink.h"
-#include "builder/pe_checksum.h"
-#include "builder/progress_line.h"
+#include "builder/commands/build_command.h"
+#include "builder/manifest/manifest.h"
+#include "builder/core/output_sink.h"
+#include "package/pe_checksum.h"
+#include "builder/commands/progress_line.h"
 #include "builder_fixture.h"
 #include "package/format.h"
 
 namespace {
 
 using builder_test::FakeRuntime;
+using builder_test::ReferencePeChecksum;
 using builder_test::ScratchDir;
-
-// The PE checksum the slow way, over the finished file.
-uint32_t ReferencePeChecksum(const std::string& file, size_t checksumField) {
-  uint64_t sum = 0;
-  for (size_t i = 0; i < file.size(); i += 2) {
-    uint32_t lo = (i >= checksumField && i < checksumField + 4) ? 0 : uint8_t(file[i]);
-    uint32_t hi = i + 1 < file.size() && !(i + 1 >= checksumField && i + 1 < checksumField + 4) ? uint8_t(file[i + 1]) : 0;
-    sum += lo | (hi << 8);
-    sum = (sum & 0xFFFF) + (sum >> 16);
-  }
-  sum = (sum & 0xFFFF) + (sum >> 16);
-  return uint32_t(sum + file.size());
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,15 +29,15 @@ std::string ReadAll(const std::string& path) {
 TEST(ParitySum, APieceSummedAloneMatchesTheWholeAtAnyOffset) {
   const std::string whole = "\x01\x02\x03\x04\x05\x06\x07\xFF\xFE";
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
-    ByteParitySum head, tail, all;
+    pkg::ByteParitySum head, tail, all;
     head.Add(whole.data(), cut);
     // The tail arrives in two pieces of odd length, as chunks do.
     size_t mid = cut + (whole.size() - cut) / 2;
     tail.Add(whole.data() + cut, mid - cut);
     tail.Add(whole.data() + mid, whole.size() - mid);
     all.Add(whole.data(), whole.size());
-    EXPECT_EQ(FinishPeChecksum(head.WordSumAt(0) + tail.WordSumAt(cut), whole.size()),
-              FinishPeChecksum(all.WordSumAt(0), whole.size()))
+    EXPECT_EQ(pkg::FinishPeChecksum(head.WordSumAt(0) + tail.WordSumAt(cut), whole.size()),
+              pkg::FinishPeChecksum(all.WordSumAt(0), whole.size()))
         << cut;
   }
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/access_keys.h"
-#include "builder/text.h"
+#include "builder/manifest/access_keys.h"
+#include "builder/core/text.h"
 #include "builder/translations/builtin_languages.h"
 
 namespace {
