@@ -344,6 +344,25 @@ class BackgroundWindow(unittest.TestCase):
                                                   if w["class"] == "SEA Window Class"], removal.dump())
                     self.assertFalse(prefix.exists("C:\\Wiz\\app.txt"))
 
+    @staticmethod
+    def alternating_pixels(shot, red, blue):
+        """Pixels of the shot's edge rows that alternate red and blue, as a
+        tiled 2 x 1 picture paints them, out of all pixels of those rows."""
+        data = shot.read_bytes()
+        offset, width, height = struct.unpack_from("<I", data, 10)[0], *struct.unpack_from("<ii", data, 18)
+        stride = (width * 3 + 3) & ~3
+        # The shot is taken from the screen, which other scenarios share: a window
+        # of theirs may lie over part of it (their pages are centred, so the edge
+        # rows are sampled). A picture stretched or drawn once would match half the
+        # pixels or fewer.
+        matching = total = 0
+        for y in (0, 1, 2, 3, height - 4, height - 3, height - 2, height - 1):
+            line = data[offset + y * stride:offset + y * stride + width * 3]
+            pixels = [tuple(reversed(line[i:i + 3])) for i in range(0, len(line), 3)]
+            matching += sum(p == (red if x % 2 == 0 else blue) for x, p in enumerate(pixels))
+            total += width
+        return matching, total, width
+
     def test_tiny_picture_tiles_the_whole_window(self):
         # A 2 x 1 picture, red then blue: tiled, every row alternates the two.
         red, blue = (255, 0, 0), (0, 0, 255)
@@ -367,23 +386,18 @@ class BackgroundWindow(unittest.TestCase):
                 exe = manifests.build(manifest, work / "tiles.exe")
                 shots = work / "shots"
                 shots.mkdir()
-                plan = [on(class_="SEA Window Class", times=1).wait(500).shot("background")]
+                # Three shots a little apart: another scenario's full-screen window may
+                # lie over this one for a moment; the best shot counts.
+                plan = [on(class_="SEA Window Class", times=1).wait(500).shot("background1").wait(600)
+                        .shot("background2").wait(600).shot("background3")]
                 run = prefix.run(str(exe), "/a", plan=plan, shots=shots, timeout=60)
                 self.assertEqual(run.exit_code, 1, run.dump())
-                data = (shots / "background.bmp").read_bytes()
-                offset, width, height = struct.unpack_from("<I", data, 10)[0], *struct.unpack_from("<ii", data, 18)
-                stride = (width * 3 + 3) & ~3
-                self.assertGreater(width, 256)
-                # The shot is taken from the screen, which other scenarios share: a window
-                # of theirs may lie over part of it (their pages are centred, so the edge
-                # rows are sampled). A picture stretched or drawn once would match half the
-                # pixels or fewer.
-                matching = total = 0
-                for y in (0, 1, 2, 3, height - 4, height - 3, height - 2, height - 1):
-                    line = data[offset + y * stride:offset + y * stride + width * 3]
-                    pixels = [tuple(reversed(line[i:i + 3])) for i in range(0, len(line), 3)]
-                    matching += sum(p == (red if x % 2 == 0 else blue) for x, p in enumerate(pixels))
-                    total += width
+                best = 0
+                for name in ("background1", "background2", "background3"):
+                    matching, total, width = self.alternating_pixels(shots / f"{name}.bmp", red, blue)
+                    self.assertGreater(width, 256)
+                    best = max(best, matching)
+                matching = best
                 self.assertGreater(matching, total * 0.85, f"{matching} of {total} pixels alternate")
 
 
