@@ -1,8 +1,9 @@
 #pragma once
 
 // A bitmap resource of the program at a control's size. At 96 DPI the system
-// stretches it, as the pages have always been drawn; at a larger display
-// scale a smooth resample replaces the system's repeated pixels.
+// stretches it, as the pages have always been drawn; at any other display
+// scale it is resampled here with a smooth filter, whatever filter (often
+// repeated pixels) the system's own stretch would use.
 
 #include <windows.h>
 
