@@ -246,7 +246,9 @@ void DrawText(HDC dc, const RECT& c, const TextSpec& t) {
     HFONT font = MakeFont(dc, face, points, &height);
     HGDIOBJ old = SelectObject(dc, font);
     SIZE size = Measure(dc, lines);
-    while (points > kMinimumPoints && size.cx + mx + d >= cw) {
+    // Too tall shrinks it too: at a large display scale a title that fits at
+    // 96 DPI can be taller than the window, and would start above its top.
+    while (points > kMinimumPoints && (size.cx + mx + d >= cw || size.cy + my + d >= ch)) {
         SelectObject(dc, old);
         DeleteObject(font);
         font = MakeFont(dc, face, --points, &height);

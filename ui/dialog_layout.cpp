@@ -1,6 +1,7 @@
 #include "ui/dialog_layout.h"
 
 #include "package/session_values.h"
+#include "ui/scaled_bitmap.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ void PaintInto(HWND dialog, int control, int bitmap) {
     if (!picture) return;
     RECT r;
     GetClientRect(picture, &r);
-    // Loaded at the control's size: the system stretches it once.
-    HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, r.right, r.bottom,
-                              LR_DEFAULTCOLOR);
+    HANDLE image = LoadBitmapAtSize(bitmap, r.right, r.bottom);
     HANDLE old = (HANDLE)SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)image);
     if (old && old != image) DeleteObject(old);
 }

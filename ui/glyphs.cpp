@@ -2,6 +2,7 @@
 
 #include "package/product_flags.h"
 #include "package/session_values.h"
+#include "ui/scaled_bitmap.h"
 
 int GlyphSize(HWND dialog) {
     RECT r = {0, 0, 10, 10};
@@ -11,8 +12,7 @@ int GlyphSize(HWND dialog) {
 
 void PutGlyph(HWND button, int bitmap, int size) {
     if (!button || size <= 0) return;
-    HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, size, size,
-                              LR_DEFAULTCOLOR);
+    HANDLE image = LoadBitmapAtSize(bitmap, size, size);
     if (!image) return;
     wchar_t caption[256];
     caption[0] = L' ';
