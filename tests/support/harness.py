@@ -310,17 +310,18 @@ class Prefix:
     removed on exit unless the test failed and KH_KEEP_PREFIX=1 is set.
     Prefixes are independent: tests may run many in parallel."""
 
-    def __init__(self, arch, keep=None, user=None, env=None):
+    def __init__(self, arch, keep=None, user=None, env=None, dpi=None):
         """user: the Windows user name (Wine takes it from $USER), whose
         profile folders are made real folders as in the pristine prefix.
-        env: further variables for every program of the prefix (TZ=...)."""
+        env: further variables for every program of the prefix (TZ=...,
+        DISPLAY= of own_display()). dpi: the display scale, as set_dpi()."""
         if arch not in ALL_ARCHS:
             raise ValueError(f"unknown arch {arch!r}")
         self.arch = arch
         pristine = wine_dir() / f"pristine-{arch}"
         if not (pristine / ".kh-ready").exists():
             subprocess.run([str(REPO / "scripts" / "wine-env"), "prepare"], check=True)
-        if "DISPLAY" not in os.environ:
+        if "DISPLAY" not in os.environ and "DISPLAY" not in (env or {}):
             raise RuntimeError("no X display: run the tests under xvfb-run (scripts/test does)")
         scratch = wine_dir() / "scenarios"
         scratch.mkdir(parents=True, exist_ok=True)
@@ -342,6 +343,8 @@ class Prefix:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if user:
             self._make_profile(user)
+        if dpi:
+            self.set_dpi(dpi)
 
     def __enter__(self):
         return self
@@ -477,6 +480,15 @@ class Prefix:
             raise RuntimeError(f"wine {' '.join(args)} failed ({code}): {output}")
         return code, output
 
+    def set_dpi(self, dpi):
+        """Sets the display scale the prefix's programs start with: 96 (100 %),
+        120, 144 or 192 pixels per inch. Wine reads the user's LogPixels when a
+        process starts; the server is restarted so that no process of the old
+        scale (the desktop's) lingers. A wizard at 192 needs a screen larger
+        than 1024 x 768: see own_display()."""
+        self.reg_add("HKCU\\Control Panel\\Desktop", "LogPixels", int(dpi), kind="REG_DWORD")
+        self.shutdown()
+
     def shutdown(self, timeout=30):
         """Ends every process of the prefix and its Wine server and waits
         until the server has written the registry files (system.reg,
@@ -574,6 +586,32 @@ def _resolve_case(base, rest):
             candidate = match if match is not None else candidate
         p = candidate
     return p
+
+
+@contextlib.contextmanager
+def own_display(size="2048x1536"):
+    """A private X screen of that size ("WxH") for the block, yielding its
+    DISPLAY value (":N") for Prefix(env={"DISPLAY": ...}): for windows too
+    large for the shared screen, and for shots no other scenario's window
+    can cover."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    try:
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()  # Xvfb writes it once it accepts clients
+        if not number:
+            raise RuntimeError(f"Xvfb did not start (exit {server.poll()})")
+        yield f":{number}"
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
 
 
 def screenshot(path, display=None):
