@@ -1,7 +1,7 @@
 """Every window at every display scale: at 96, 120, 144 and 192 DPI, each
 wizard page in each layout, the password and must-uninstall pages, the
-message boxes, the progress window, the background window and the crash
-dialog, on a screen of the size such displays have. For every visible
+message boxes, the progress window, the background window, the
+uninstaller's confirmation and progress, and the crash dialog, on a screen of the size such displays have. For every visible
 control the program itself measures (the UI driver's layout probe): it lies
 inside its parent's client area, overlaps no sibling (pictures and group
 boxes lie behind others), and its text, measured with its own font, fits its
@@ -21,14 +21,6 @@ SCALES = ((96, "1024x768"), (120, "1600x900"), (144, "1920x1080"), (192, "3840x2
 
 CRASH_EXIT = 2701
 CRASH_LAYOUTS = (0, 1, 2)
-
-
-def set_display_dpi(prefix, dpi):
-    """The prefix's display scale, as the display settings write it. Every
-    Wine process reads it once as it starts, so the prefix is shut down to
-    let no process of the old scale live on."""
-    prefix.reg_add("HKCU\\Control Panel\\Desktop", "LogPixels", dpi, kind="REG_DWORD")
-    prefix.shutdown()
 
 
 def intersects(a, b):
@@ -105,7 +97,8 @@ WALK_PAGES = ("language", "greeting", "password", "wrong password box", "licence
 class EveryWindowAtEveryScale(unittest.TestCase):
     def walk(self, prefix, work, layout, dpi, desktop):
         exe = write_installer(work, name=f"Scale{layout.replace('-', '')}", layout=layout, builtin_texts=True,
-                              flags={"no_background_window": False, "choose_directory_page": True},
+                              flags={"no_background_window": False, "choose_directory_page": True,
+                                     "button_glyphs": layout == "header"},
                               install={"password": "Secret"},
                               pages={"greeting_link": "https://example.com/",
                                      "finish_program": "%InstallDir%\\app.txt",
@@ -136,6 +129,14 @@ class EveryWindowAtEveryScale(unittest.TestCase):
         run = prefix.run(str(exe), "/a", plan=plan, timeout=60, desktop=desktop)
         return recorded_layouts(run)
 
+    def uninstall(self, prefix, desktop):
+        # The plain walk's product: the confirmation box and the removal's own progress window.
+        plan = [on(has_id=6, times=1).layout("uninstall question box").click(6),
+                on(has_id=1007, times=1).layout("uninstall progress")]
+        run = prefix.run("C:\\Scaleplain\\Uninstall.exe", '/u:"Scaleplain"', plan=plan, timeout=60, desktop=desktop)
+        self.assertEqual(run.exit_code, 0, run.dump())
+        return recorded_layouts(run)
+
     def crash_dialogs(self, prefix, desktop):
         found = {}
         for layout in CRASH_LAYOUTS:
@@ -148,15 +149,16 @@ class EveryWindowAtEveryScale(unittest.TestCase):
     @unittest.skipUnless("win32" in ARCHS, "the runtime is the same 32-bit program in both prefixes")
     def test_nothing_clipped_overlapping_or_off_screen(self):
         for dpi, desktop in SCALES:
-            with self.subTest(dpi=dpi), tempfile.TemporaryDirectory() as tmp, Prefix("win32") as prefix:
-                set_display_dpi(prefix, dpi)
+            with self.subTest(dpi=dpi), tempfile.TemporaryDirectory() as tmp, Prefix("win32", dpi=dpi) as prefix:
                 work = Path(tmp)
                 layouts = {}
                 for layout in LAYOUTS:
                     layouts.update(self.walk(prefix, work, layout, dpi, desktop))
                 layouts.update(self.must_uninstall(prefix, work, desktop))
+                layouts.update(self.uninstall(prefix, desktop))
                 layouts.update(self.crash_dialogs(prefix, desktop))
-                self.assertIn("must uninstall", layouts)
+                for name in ("must uninstall", "uninstall question box", "uninstall progress"):
+                    self.assertIn(name, layouts)
                 for layout in CRASH_LAYOUTS:
                     self.assertIn(f"crash dialog {layout}", layouts)
                 faults = [f for name, probe in layouts.items() for f in layout_faults(name, probe, dpi)]

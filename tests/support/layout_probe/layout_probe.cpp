@@ -100,7 +100,8 @@ Measure MeasureControl(HWND h, const wchar_t* cls, const RECT& client, UINT dpi)
             m.kind = "line";
         } else if (!text.empty()) {
             m.kind = "text";
-            bool wraps = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+            // An ellipsis style makes a text one line; its whole text is what must fit.
+            bool wraps = (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && !(style & SS_ELLIPSISMASK);
             m.need = TextRoom(dc, text, prefix | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : 0), wraps ? client.right : 0);
         }
     } else if (IsClass(cls, L"Button")) {
