@@ -34,19 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "json_text.h"
 #include "uidriver_keys.h"
 
 namespace {
 
 const int kMessageBoxTextId = 0xFFFF;
-
-std::string ToUtf8(const std::wstring& w) {
-    if (w.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-    std::string s(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
-    return s;
-}
 
 std::wstring FromUtf8(const std::string& s) {
     if (s.empty()) return std::wstring();
@@ -54,28 +47,6 @@ std::wstring FromUtf8(const std::string& s) {
     std::wstring w(n, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), &w[0], n);
     return w;
-}
-
-std::string JsonString(const std::wstring& w) {
-    std::string in = ToUtf8(w), out = "\"";
-    for (unsigned char c : in) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += (char)c;
-                }
-        }
-    }
-    return out + "\"";
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string* out) {

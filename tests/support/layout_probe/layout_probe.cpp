@@ -11,34 +11,11 @@
 #include <cstdio>
 #include <string>
 
+#include "../json_text.h"
+
 namespace {
 
 const wchar_t kProbeMessage[] = L"KhLayoutProbe";
-
-std::string Utf8(const wchar_t* w, int n) {
-    if (n <= 0) return std::string();
-    int len = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
-    std::string s(len, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, n, &s[0], len, nullptr, nullptr);
-    return s;
-}
-
-std::string Json(const std::wstring& w) {
-    std::string in = Utf8(w.data(), (int)w.size()), out = "\"";
-    for (unsigned char c : in) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += (char)c;
-        } else if (c < 0x20) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += (char)c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string Pair(long a, long b) { return "[" + std::to_string(a) + "," + std::to_string(b) + "]"; }
 std::string Box(const RECT& r) {
@@ -160,8 +137,8 @@ BOOL CALLBACK CollectChild(HWND h, LPARAM param) {
     char handles[64];
     snprintf(handles, sizeof handles, "\"hwnd\":\"0x%lx\",\"parent\":\"0x%lx\"", (unsigned long)(ULONG_PTR)h,
              (unsigned long)(ULONG_PTR)parent);
-    c->out += std::string("{") + handles + ",\"id\":" + std::to_string(GetDlgCtrlID(h)) + ",\"class\":" + Json(cls) +
-              ",\"text\":" + Json(TextOf(h)) + ",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
+    c->out += std::string("{") + handles + ",\"id\":" + std::to_string(GetDlgCtrlID(h)) + ",\"class\":" + JsonString(cls) +
+              ",\"text\":" + JsonString(TextOf(h)) + ",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
               ",\"kind\":\"" + m.kind + "\",\"rect\":" + Box(rect) + ",\"parent_client\":" +
               Pair(parentClient.right, parentClient.bottom) + ",\"client\":" + Pair(client.right, client.bottom) +
               ",\"need\":" + Pair(m.need.cx, m.need.cy) + "}";
@@ -189,11 +166,11 @@ std::string Describe(HWND window) {
         GetWindowRect(o, &r);
         int n = GetClassNameW(o, cls, 128);
         cls[n > 0 ? n : 0] = 0;
-        owner = "{\"class\":" + Json(cls) + ",\"rect\":" + Box(r) + "}";
+        owner = "{\"class\":" + JsonString(cls) + ",\"rect\":" + Box(r) + "}";
     }
     n = GetClassNameW(window, cls, 128);
     cls[n > 0 ? n : 0] = 0;
-    return "{\"dpi\":" + std::to_string(c.dpi) + ",\"class\":" + Json(cls) + ",\"title\":" + Json(TextOf(window)) +
+    return "{\"dpi\":" + std::to_string(c.dpi) + ",\"class\":" + JsonString(cls) + ",\"title\":" + JsonString(TextOf(window)) +
            ",\"rect\":" + Box(rect) + ",\"client\":" + Pair(client.right, client.bottom) + ",\"work_area\":" +
            Box(info.rcWork) + ",\"screen\":" + Box(info.rcMonitor) + ",\"owner\":" + owner + ",\"controls\":[" + c.out + "]}";
 }
