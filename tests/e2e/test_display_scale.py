@@ -1,11 +1,14 @@
 """Every window at every display scale: at 96, 120, 144 and 192 DPI, each
 wizard page in each layout, the password and must-uninstall pages, the
 message boxes, the progress window, the background window, the
-uninstaller's confirmation and progress, and the crash dialog, on a screen of the size such displays have. For every visible
-control the program itself measures (the UI driver's layout probe): it lies
-inside its parent's client area, overlaps no sibling (pictures and group
-boxes lie behind others), and its text, measured with its own font, fits its
-rectangle; each window lies on the work area."""
+uninstaller's confirmation and progress, and the crash dialog, on a screen
+of the size such displays have. For every visible control the program
+itself measures (the UI driver's layout probe): it lies inside its parent's
+client area, overlaps no sibling (pictures and group boxes lie behind
+others), and its text, measured with its own font, fits its rectangle; each
+window, and the background window that owns the pages, lies on the work
+area. The table of scales runs in the 32-bit prefix only: the runtime is the
+same 32-bit program in both."""
 
 import tempfile
 import unittest

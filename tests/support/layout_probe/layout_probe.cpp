@@ -31,6 +31,12 @@ std::wstring TextOf(HWND h) {
     return text;
 }
 
+std::wstring ClassOf(HWND h) {
+    wchar_t cls[128];
+    int n = GetClassNameW(h, cls, 128);
+    return std::wstring(cls, n > 0 ? n : 0);
+}
+
 // A link control's text as shown: without its markup.
 std::wstring WithoutTags(const std::wstring& text) {
     std::wstring out;
@@ -100,7 +106,8 @@ Measure MeasureControl(HWND h, const wchar_t* cls, const RECT& client, UINT dpi)
             int imageHeight = image ? bm.bmHeight : 0;
             // The frame's edge and the focus rectangle on each side.
             int frame = GetSystemMetrics(SM_CXEDGE) + 2;
-            m.need = {t.cx + imageWidth + 2 * frame, (t.cy > imageHeight ? t.cy : imageHeight) + 2 * GetSystemMetrics(SM_CYEDGE)};
+            int contentHeight = t.cy > imageHeight ? t.cy : imageHeight;
+            m.need = {t.cx + imageWidth + 2 * frame, contentHeight + 2 * GetSystemMetrics(SM_CYEDGE)};
         }
     } else if (IsClass(cls, L"Edit")) {
         m.kind = "edit";
@@ -116,29 +123,27 @@ Measure MeasureControl(HWND h, const wchar_t* cls, const RECT& client, UINT dpi)
 }
 
 struct Collect {
-    HWND root;
     UINT dpi;
     std::string out;
 };
 
 BOOL CALLBACK CollectChild(HWND h, LPARAM param) {
     Collect* c = reinterpret_cast<Collect*>(param);
-    wchar_t cls[128];
-    int n = GetClassNameW(h, cls, 128);
-    cls[n > 0 ? n : 0] = 0;
+    std::wstring cls = ClassOf(h);
     HWND parent = GetParent(h);
     RECT rect, parentClient, client;
     GetWindowRect(h, &rect);
     MapWindowPoints(nullptr, parent, (POINT*)&rect, 2);
     GetClientRect(parent, &parentClient);
     GetClientRect(h, &client);
-    Measure m = MeasureControl(h, cls, client, c->dpi);
+    Measure m = MeasureControl(h, cls.c_str(), client, c->dpi);
     if (!c->out.empty()) c->out += ",";
     char handles[64];
     snprintf(handles, sizeof handles, "\"hwnd\":\"0x%lx\",\"parent\":\"0x%lx\"", (unsigned long)(ULONG_PTR)h,
              (unsigned long)(ULONG_PTR)parent);
-    c->out += std::string("{") + handles + ",\"id\":" + std::to_string(GetDlgCtrlID(h)) + ",\"class\":" + JsonString(cls) +
-              ",\"text\":" + JsonString(TextOf(h)) + ",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
+    c->out += std::string("{") + handles + ",\"id\":" + std::to_string(GetDlgCtrlID(h)) +
+              ",\"class\":" + JsonString(cls) + ",\"text\":" + JsonString(TextOf(h)) +
+              ",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
               ",\"kind\":\"" + m.kind + "\",\"rect\":" + Box(rect) + ",\"parent_client\":" +
               Pair(parentClient.right, parentClient.bottom) + ",\"client\":" + Pair(client.right, client.bottom) +
               ",\"need\":" + Pair(m.need.cx, m.need.cy) + "}";
@@ -147,7 +152,7 @@ BOOL CALLBACK CollectChild(HWND h, LPARAM param) {
 
 std::string Describe(HWND window) {
     HDC screen = GetDC(nullptr);
-    Collect c = {window, (UINT)GetDeviceCaps(screen, LOGPIXELSY), std::string()};
+    Collect c = {(UINT)GetDeviceCaps(screen, LOGPIXELSY), std::string()};
     ReleaseDC(nullptr, screen);
     MONITORINFO info = {};
     info.cbSize = sizeof info;
@@ -156,23 +161,18 @@ std::string Describe(HWND window) {
     GetWindowRect(window, &rect);
     GetClientRect(window, &client);
     EnumChildWindows(window, CollectChild, (LPARAM)&c);
-    wchar_t cls[128];
-    int n;
     // The owner (the background window behind the pages) is recorded too:
     // the driver cannot act on it while a page disables it.
     std::string owner = "null";
     if (HWND o = GetWindow(window, GW_OWNER)) {
         RECT r;
         GetWindowRect(o, &r);
-        int n = GetClassNameW(o, cls, 128);
-        cls[n > 0 ? n : 0] = 0;
-        owner = "{\"class\":" + JsonString(cls) + ",\"rect\":" + Box(r) + "}";
+        owner = "{\"class\":" + JsonString(ClassOf(o)) + ",\"rect\":" + Box(r) + "}";
     }
-    n = GetClassNameW(window, cls, 128);
-    cls[n > 0 ? n : 0] = 0;
-    return "{\"dpi\":" + std::to_string(c.dpi) + ",\"class\":" + JsonString(cls) + ",\"title\":" + JsonString(TextOf(window)) +
-           ",\"rect\":" + Box(rect) + ",\"client\":" + Pair(client.right, client.bottom) + ",\"work_area\":" +
-           Box(info.rcWork) + ",\"screen\":" + Box(info.rcMonitor) + ",\"owner\":" + owner + ",\"controls\":[" + c.out + "]}";
+    return "{\"dpi\":" + std::to_string(c.dpi) + ",\"class\":" + JsonString(ClassOf(window)) +
+           ",\"title\":" + JsonString(TextOf(window)) + ",\"rect\":" + Box(rect) +
+           ",\"client\":" + Pair(client.right, client.bottom) + ",\"work_area\":" + Box(info.rcWork) +
+           ",\"screen\":" + Box(info.rcMonitor) + ",\"owner\":" + owner + ",\"controls\":[" + c.out + "]}";
 }
 
 // The result goes to the driver's named memory, whose name carries the
