@@ -141,6 +141,13 @@ class Rule:
         (the transcript's "names" event)."""
         return self._add("names", 1)
 
+    def layout(self, name):
+        """Records the window's layout as the program itself measures it
+        (the transcript's "layout" event, named NAME): rectangles, parents'
+        client areas, the room each control's text needs with its own font,
+        the DPI and the work area."""
+        return self._add("layout", name)
+
     def line(self):
         def esc(v):
             return str(v).replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")

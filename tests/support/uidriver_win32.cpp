@@ -18,7 +18,9 @@
 // click=ID, close=1, shot=NAME, wait=MS, key=NAME (uidriver_keys.h; the
 // "key" event gives the focused control before and after, and the window's
 // state follows it), names=1 (the "names" event: each visible control's
-// accessible name and role). A message box that no rule matches gets its
+// accessible name and role), layout=NAME (the "layout" event: what the layout
+// probe, layout_probe.dll beside the driver, measures in the program's own
+// thread). A message box that no rule matches gets its
 // default button.
 #include <windows.h>
 #include <commctrl.h>
@@ -32,19 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "json_text.h"
 #include "uidriver_keys.h"
 
 namespace {
 
 const int kMessageBoxTextId = 0xFFFF;
-
-std::string ToUtf8(const std::wstring& w) {
-    if (w.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-    std::string s(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
-    return s;
-}
 
 std::wstring FromUtf8(const std::string& s) {
     if (s.empty()) return std::wstring();
@@ -52,28 +47,6 @@ std::wstring FromUtf8(const std::string& s) {
     std::wstring w(n, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), &w[0], n);
     return w;
-}
-
-std::string JsonString(const std::wstring& w) {
-    std::string in = ToUtf8(w), out = "\"";
-    for (unsigned char c : in) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += (char)c;
-                }
-        }
-    }
-    return out + "\"";
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string* out) {
@@ -350,7 +323,7 @@ bool ParsePlan(const std::string& text, std::vector<Rule>* rules, std::string* e
             else if (key == "has_id") { rule.hasId = _wtoi(value.c_str()); rule.hasIdSet = true; }
             else if (key == "times") rule.times = _wtoi(value.c_str());
             else if (key == "type" || key == "check" || key == "pick" || key == "click" || key == "close" ||
-                     key == "shot" || key == "wait" || key == "key" || key == "names")
+                     key == "shot" || key == "wait" || key == "key" || key == "names" || key == "layout")
                 rule.actions.push_back({key, value});
             else {
                 *error = "plan line " + std::to_string(lineNo) + ": unknown key " + key;
@@ -412,6 +385,40 @@ bool WriteBmp(const std::wstring& path, HWND window) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return ok;
+}
+
+// Sets the layout probe as a hook on the window's thread and asks it for the
+// window's layout; the probe writes its JSON into memory named after this
+// process. Empty when the probe cannot be set or does not answer.
+std::string ProbeLayout(HWND window) {
+    static HMODULE probe = nullptr;
+    static HOOKPROC proc = nullptr;
+    static void* view = nullptr;
+    const DWORD kSize = 4 << 20;
+    if (!probe) {
+        wchar_t path[MAX_PATH];
+        DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring dll(path, n);
+        dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"layout_probe.dll";
+        probe = LoadLibraryW(dll.c_str());
+        if (!probe) return std::string();
+        proc = (HOOKPROC)(void*)GetProcAddress(probe, "LayoutProbeHook");
+        std::wstring name = L"KhLayoutProbe" + std::to_wstring(GetCurrentProcessId());
+        HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
+        view = mapping ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kSize) : nullptr;
+    }
+    if (!proc || !view) return std::string();
+    memset(view, 0, 4);
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, proc, probe, GetWindowThreadProcessId(window, nullptr));
+    if (!hook) return std::string();
+    static UINT message = RegisterWindowMessageW(L"KhLayoutProbe");
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, GetCurrentProcessId(), 0, SMTO_ABORTIFHUNG, 5000, &result);
+    UnhookWindowsHookEx(hook);
+    UINT32 size = 0;
+    memcpy(&size, view, 4);
+    if (size == 0 || size > kSize - 4) return std::string();
+    return std::string((const char*)view + 4, size);
 }
 
 class Driver {
@@ -687,6 +694,12 @@ class Driver {
         }
         if (a.key == "names") {
             WriteNames(s);
+            return;
+        }
+        if (a.key == "layout") {
+            std::string layout = ProbeLayout(s.hwnd);
+            transcript.Write("layout", ",\"hwnd\":" + HwndText(s.hwnd) + ",\"name\":" + JsonString(a.value) +
+                                           ",\"probe\":" + (layout.empty() ? std::string("null") : layout));
             return;
         }
         if (a.key == "shot") {
