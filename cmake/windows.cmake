@@ -36,10 +36,12 @@ if(KH_RUNTIME_NO_EH)
 endif()
 option(KH_RUNTIME_LEAN_INLINING "runtime inlined only where -Os alone would not" ON)
 if(KH_RUNTIME_LEAN_INLINING)
-  # -Os still inlines functions called once, partly inlines and inlines early,
-  # and emits jump tables: each costs bytes across a program whose speed is
-  # in the system calls, not in the calls between its own functions.
-  set(kh_lean_inlining -fno-inline-functions-called-once -fno-partial-inlining -fno-early-inlining
+  # -Os still inlines functions called once and partly inlines, and emits
+  # jump tables: each costs bytes across a program whose speed is in the
+  # system calls, not in the calls between its own functions. (Not
+  # -fno-early-inlining: with it GCC 12 drops the crash guard's writes of the
+  # exception chain head, base/crash_guard_win32.cpp.)
+  set(kh_lean_inlining -fno-inline-functions-called-once -fno-partial-inlining
       -fno-jump-tables -fno-tree-loop-distribute-patterns)
   target_compile_options(kh_runtime PRIVATE ${kh_lean_inlining})
   target_compile_options(kh_format PRIVATE ${kh_lean_inlining})

@@ -47,42 +47,17 @@ struct Doubles {
     }
 };
 
-String Ours(const char* form, double v) {
-    String s;
-    s.Format(form, v);
-    return s;
-}
-
-#define EXPECT_LIKE_C(form, v)                                                                     \
-    do {                                                                                           \
-        char ref[1024];                                                                            \
-        snprintf(ref, sizeof ref, form, v);                                                        \
-        EXPECT_STREQ(Ours(form, v).CStr(), ref) << form << " of " << v;                           \
-    } while (0)
-
 void CheckAllForms(double v, bool altG = true) {
-    EXPECT_LIKE_C("%f", v);
-    EXPECT_LIKE_C("%.0f", v);
-    EXPECT_LIKE_C("%.1f", v);
-    EXPECT_LIKE_C("%.2f", v);
-    EXPECT_LIKE_C("%.20f", v);
-    EXPECT_LIKE_C("%e", v);
-    EXPECT_LIKE_C("%.0e", v);
-    EXPECT_LIKE_C("%.3E", v);
-    EXPECT_LIKE_C("%.16e", v);
-    EXPECT_LIKE_C("%g", v);
-    EXPECT_LIKE_C("%.1g", v);
-    EXPECT_LIKE_C("%.17g", v);
-    EXPECT_LIKE_C("%G", v);
-    if (altG) EXPECT_LIKE_C("%#g", v);
-    EXPECT_LIKE_C("%#.0f", v);
-    EXPECT_LIKE_C("%#.0e", v);
-    EXPECT_LIKE_C("%12.3f", v);
-    EXPECT_LIKE_C("%-12.3f", v);
-    EXPECT_LIKE_C("%012.3f", v);
-    EXPECT_LIKE_C("%+g", v);
-    EXPECT_LIKE_C("% e", v);
-    EXPECT_LIKE_C("%+012.4e", v);
+    // clang-format off (scripts/check-formats reads a loop over literals on one line)
+    for (const char* form : {"%f", "%.0f", "%.1f", "%.2f", "%.20f", "%e", "%.0e", "%.3E", "%.16e", "%g", "%.1g", "%.17g", "%G", "%#g", "%#.0f", "%#.0e", "%12.3f", "%-12.3f", "%012.3f", "%+g", "% e", "%+012.4e"}) {
+        // clang-format on
+        if (!altG && !strcmp(form, "%#g")) continue;
+        char ref[1024];
+        snprintf(ref, sizeof ref, form, v);
+        String ours;
+        ours.Format(form, v);
+        EXPECT_STREQ(ours.CStr(), ref) << form << " of " << v;
+    }
 }
 
 } // namespace
@@ -93,8 +68,11 @@ TEST(FloatText, FormatsAsTheCLibraryDoes) {
         CheckAllForms(v, v != 999999.5);
         CheckAllForms(-v, v != 999999.5);
     }
-    EXPECT_STREQ(Ours("%#g", 999999.5).CStr(), "1.00000e+06");
-    EXPECT_STREQ(Ours("%#.3g", 99.95).CStr(), "100.");
+    String alt;
+    alt.Format("%#g", 999999.5);
+    EXPECT_STREQ(alt.CStr(), "1.00000e+06");
+    alt.Format("%#.3g", 99.95);
+    EXPECT_STREQ(alt.CStr(), "100.");
     Doubles doubles;
     for (int i = 0; i < 3000; i++) {
         double v = doubles.Next();
@@ -117,23 +95,25 @@ TEST(FloatText, LongestTextsFitTheirBuffer) {
 
 TEST(FloatText, InfinityNanAndHex) {
     struct Case {
-        String text;
-        const char* expected;
+        double value;
+        char conversion;
+        int precision;
+        const char* expected;  // of the magnitude: the sign is the caller's
     } cases[] = {
-        {Ours("%f", INFINITY), "inf"},
-        {Ours("%E", -INFINITY), "-INF"},
-        {Ours("%06.1f", -INFINITY), "  -inf"},  // no zeros before a word
-        {Ours("%g", NAN), "nan"},
-        {Ours("%a", 1.0), "0x1p+0"},
-        {Ours("%a", -0.1), "-0x1.999999999999ap-4"},
-        {Ours("%A", 255.5), "0X1.FFP+7"},
-        {Ours("%.0a", 1.5), "0x2p+0"},
-        {Ours("%.1a", 1.03125), "0x1.0p+0"},  // a tie, to even
-        {Ours("%.3a", 1.0), "0x1.000p+0"},
-        {Ours("%a", 0.0), "0x0p+0"},
-        {Ours("%a", 4.9406564584124654e-324), "0x0.0000000000001p-1022"},
+        {INFINITY, 'f', -1, "inf"}, {-INFINITY, 'E', -1, "INF"},  {NAN, 'g', -1, "nan"},
+        {1.0, 'a', -1, "0x1p+0"},   {-0.1, 'a', -1, "0x1.999999999999ap-4"},  {255.5, 'A', -1, "0X1.FFP+7"},
+        {1.5, 'a', 0, "0x2p+0"},    {1.03125, 'a', 1, "0x1.0p+0"},  // a tie, to even
+        {1.0, 'a', 3, "0x1.000p+0"}, {0.0, 'a', -1, "0x0p+0"},
+        {4.9406564584124654e-324, 'a', -1, "0x0.0000000000001p-1022"},
     };
-    for (Case& c : cases) EXPECT_STREQ(c.text.CStr(), c.expected);
+    for (const Case& c : cases) {
+        char text[fmt::kFloatTextSize];
+        fmt::FloatText(text, c.value, c.conversion, c.precision, false);
+        EXPECT_STREQ(text, c.expected) << c.value;
+    }
+    String padded;
+    padded.Format("%06.1f|%-5f|%+a", -INFINITY, NAN, -1.0);
+    EXPECT_STREQ(padded.CStr(), "  -inf|nan  |-0x1p+0");  // no zeros before a word
 }
 
 TEST(FloatText, ParsesAsTheCLibraryDoes) {
@@ -176,13 +156,15 @@ TEST(FloatText, ReadsBackWhatItWrites) {
     Doubles doubles;
     for (int i = 0; i < 3000; i++) {
         double v = doubles.Next();
-        String s = Ours("%.17g", v);
+        String s;
+        s.Format("%.17g", v);
         char* cEnd;
         double c = strtod(s.CStr(), &cEnd);
         double ours = fmt::ParseDouble(s.CStr());
         EXPECT_EQ(BitsOf(ours), BitsOf(v)) << s.CStr();
         EXPECT_EQ(BitsOf(ours), BitsOf(c)) << s.CStr();
-        String e = Ours("%.6e", v);  // not exact: rounded like strtod
+        String e;
+        e.Format("%.6e", v);  // not exact: rounded like strtod
         EXPECT_EQ(BitsOf(fmt::ParseDouble(e.CStr())), BitsOf(strtod(e.CStr(), nullptr))) << e.CStr();
     }
 }
