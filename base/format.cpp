@@ -1,7 +1,9 @@
 #include "base/format.h"
 
+#include "base/float_text.h"
+
+#include <math.h>
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
 
 namespace fmt {
@@ -74,33 +76,19 @@ template <typename C> void PutInteger(Sink<C>& out, Spec spec, uint64_t magnitud
 }
 
 template <typename C> void PutFloat(Sink<C>& out, const Spec& spec, char conv, double value) {
-    char f[32];
-    int k = 0;
-    f[k++] = '%';
-    if (spec.left) f[k++] = '-';
-    if (spec.plus) f[k++] = '+';
-    if (spec.space) f[k++] = ' ';
-    if (spec.alt) f[k++] = '#';
-    if (spec.zero) f[k++] = '0';
-    f[k] = 0;
-    int precision = spec.precision > 100 ? 100 : spec.precision;
+    char text[kFloatTextSize];
+    int n = FloatText(text, value, conv, spec.precision, spec.alt);
+    const char* prefix = signbit(value) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    int prefixLen = (int)strlen(prefix);
     int width = spec.width > 400 ? 0 : spec.width;
-    char text[1024];
-    char full[40];
-    if (precision >= 0) {
-        snprintf(full, sizeof full, "%s%d.%d%c", f, width, precision, conv);
-    } else {
-        snprintf(full, sizeof full, "%s%d%c", f, width, conv);
-    }
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#endif
-    int n = snprintf(text, sizeof text, full, value);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-    for (int i = 0; i < n && i < (int)sizeof(text) - 1; i++) out.Put((C)(unsigned char)text[i]);
+    int pad = width > prefixLen + n ? width - prefixLen - n : 0;
+    bool finite = text[0] >= '0' && text[0] <= '9';
+    bool zeroPad = spec.zero && !spec.left && finite;
+    if (!spec.left && !zeroPad) out.Repeat(' ', pad);
+    for (int i = 0; i < prefixLen; i++) out.Put((C)prefix[i]);
+    if (zeroPad) out.Repeat('0', pad);
+    for (int i = 0; i < n; i++) out.Put((C)text[i]);
+    if (spec.left) out.Repeat(' ', pad);
 }
 
 // Text argument of the other width, or of the same width.

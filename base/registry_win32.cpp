@@ -5,6 +5,7 @@
 
 #include "base/message_display.h"
 #include "base/dll.h"
+#include "base/float_text.h"
 #include "base/app_name.h"
 #include "base/error_text.h"
 #include "base/path.h"
@@ -469,7 +470,7 @@ double RegistryKey::ReadDouble(const wchar_t* name, double fallback, unsigned op
     if (v.type == REG_DWORD) return v.number;
     if (v.type != REG_SZ && v.type != REG_EXPAND_SZ) return fallback;
     String narrow = Narrow(v.data.WStr(), v.data.WLen());
-    return strtod(narrow.CStr(), nullptr);
+    return fmt::ParseDouble(narrow.CStr());
 }
 
 int RegistryKey::ReadMultiString(const wchar_t* name, Vector<String>* items, unsigned options) {

@@ -1,5 +1,6 @@
 // String: formatting, numbers and code-page conversion.
 
+#include "base/float_text.h"
 #include "base/format.h"
 #include "base/memory.h"
 #include "base/string_ops.h"
@@ -206,7 +207,7 @@ int64_t String::ParseInt64W(int& index) const { return ParseSigned<wchar16, int6
 
 double String::FindNumber() const {
     int i = NumberStart(*this);
-    return i < 0 ? 0.0 : strtod(CStr() + i, nullptr);
+    return i < 0 ? 0.0 : fmt::ParseDouble(CStr() + i);
 }
 
 int32_t String::FindInt() const {

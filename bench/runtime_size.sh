@@ -2,8 +2,8 @@
 # Size of keelhold-setup.exe with each size lever turned on in turn, in release
 # trees of their own (build/size-*). Not a test: it prints figures.
 #   bench/runtime_size.sh
-# The icon lever is not a switch: compare with the .ico of an older commit
-# (git show <commit>:ui/resources/keelhold-setup.ico) to measure it.
+# The resource and number-text levers are not switches: build an older commit
+# to measure them. bench/runtime_breakdown.py shows where the bytes go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,9 +15,14 @@ measure() {  # name, cmake options...
   cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel "$@" >/dev/null
   cmake --build "$tree" --target keelhold-setup -j "$jobs" >/dev/null 2>&1
-  printf '%-36s %9d bytes\n' "$name" "$(stat -c %s "$tree/bin/keelhold-setup.exe")"
+  printf '%-40s %9d bytes\n' "$name" "$(stat -c %s "$tree/bin/keelhold-setup.exe")"
 }
 
-measure "plain" -DKH_RUNTIME_NO_EH=OFF -DKH_RUNTIME_LTO=OFF
-measure "no-eh" -DKH_RUNTIME_NO_EH=ON -DKH_RUNTIME_LTO=OFF
-measure "no-eh-lto" -DKH_RUNTIME_NO_EH=ON -DKH_RUNTIME_LTO=ON
+off="-DKH_RUNTIME_LEAN_INLINING=OFF -DKH_RUNTIME_NO_EH_FRAME=OFF"
+measure "plain" -DKH_RUNTIME_NO_EH=OFF -DKH_RUNTIME_LTO=OFF $off
+measure "no-eh" -DKH_RUNTIME_NO_EH=ON -DKH_RUNTIME_LTO=OFF $off
+measure "no-eh-lto" -DKH_RUNTIME_NO_EH=ON -DKH_RUNTIME_LTO=ON $off
+measure "no-eh-lto-lean-inlining" -DKH_RUNTIME_NO_EH=ON -DKH_RUNTIME_LTO=ON \
+  -DKH_RUNTIME_LEAN_INLINING=ON -DKH_RUNTIME_NO_EH_FRAME=OFF
+measure "no-eh-lto-lean-inlining-no-eh-frame" -DKH_RUNTIME_NO_EH=ON -DKH_RUNTIME_LTO=ON \
+  -DKH_RUNTIME_LEAN_INLINING=ON -DKH_RUNTIME_NO_EH_FRAME=ON

@@ -34,6 +34,18 @@ if(KH_RUNTIME_NO_EH)
   target_compile_options(kh_runtime PRIVATE ${kh_lean_eh})
   target_compile_options(kh_format PRIVATE ${kh_lean_eh})
 endif()
+option(KH_RUNTIME_LEAN_INLINING "runtime inlined only where -Os alone would not" ON)
+if(KH_RUNTIME_LEAN_INLINING)
+  # -Os still inlines functions called once and partly inlines, and emits
+  # jump tables: each costs bytes across a program whose speed is in the
+  # system calls, not in the calls between its own functions. (Not
+  # -fno-early-inlining: with it GCC 12 drops the crash guard's writes of the
+  # exception chain head, base/crash_guard_win32.cpp.)
+  set(kh_lean_inlining -fno-inline-functions-called-once -fno-partial-inlining
+      -fno-jump-tables -fno-tree-loop-distribute-patterns)
+  target_compile_options(kh_runtime PRIVATE ${kh_lean_inlining})
+  target_compile_options(kh_format PRIVATE ${kh_lean_inlining})
+endif()
 if(KH_RUNTIME_LTO)
   # Fat objects: every other program (the tests) links the same libraries
   # as plain code; only the shipped program is optimised across them.
@@ -53,6 +65,33 @@ target_link_options(keelhold-setup PRIVATE -mwindows -municode
   # One partition: GCC 12 splitting this program fails inside the optimiser
   # (an internal compiler error in binds_to_current_def_p).
   $<$<AND:$<BOOL:${KH_RUNTIME_LTO}>,$<CONFIG:MinSizeRel,Release>>:-flto -flto-partition=one -Os>)
+# The C library's objects bring unwind tables (.eh_frame) that nothing reads
+# in a program without exceptions: the start-up code registers them only
+# when the shared unwinder's DLL is already loaded, and the crash report walks
+# the stack through the system's StackWalk64. The linker's own script, with
+# that section discarded.
+option(KH_RUNTIME_NO_EH_FRAME "runtime without the C library's unwind tables" ON)
+if(KH_RUNTIME_NO_EH AND KH_RUNTIME_NO_EH_FRAME)
+  execute_process(COMMAND ${CMAKE_LINKER} -m i386pe --verbose OUTPUT_VARIABLE kh_ld_out)
+  string(FIND "${kh_ld_out}" "==================================================" kh_first)
+  string(FIND "${kh_ld_out}" "==================================================" kh_last REVERSE)
+  set(kh_keep_eh "  .eh_frame BLOCK(__section_alignment__) :\n  {\n    KEEP(*(.eh_frame*))\n  }")
+  if(kh_first GREATER -1 AND kh_last GREATER kh_first)
+    math(EXPR kh_from "${kh_first} + 51")
+    math(EXPR kh_length "${kh_last} - ${kh_from}")
+    string(SUBSTRING "${kh_ld_out}" ${kh_from} ${kh_length} kh_ld_script)
+    string(FIND "${kh_ld_script}" "${kh_keep_eh}" kh_at)
+  else()
+    set(kh_at -1)
+  endif()
+  if(kh_at GREATER -1)
+    string(REPLACE "${kh_keep_eh}" "  /DISCARD/ : { *(.eh_frame*) }" kh_ld_script "${kh_ld_script}")
+    file(WRITE ${CMAKE_BINARY_DIR}/runtime_no_eh_frame.x "${kh_ld_script}")
+    target_link_options(keelhold-setup PRIVATE -Wl,-T,${CMAKE_BINARY_DIR}/runtime_no_eh_frame.x)
+  else()
+    message(WARNING "the linker's script has no .eh_frame block of the known form; the runtime keeps it")
+  endif()
+endif()
 file(GLOB KH_RESOURCE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.rc
      ${PROJECT_SOURCE_DIR}/ui/resources/*.bmp)
 set_source_files_properties(ui/resources/keelhold-setup.rc PROPERTIES OBJECT_DEPENDS

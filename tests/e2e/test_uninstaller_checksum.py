@@ -22,7 +22,10 @@ class UninstallerChecksumTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = Path(tempfile.mkdtemp(prefix="kh-pe-checksum-"))
-        cls.files = installs.make_tree(cls.work / "payload", 6, seed=5, depth=1)
+        # A package larger than what the 32-bit icon adds to the uninstaller
+        # over the runtime's own PNG images, so that "shorter than the
+        # installer" still says the package was cut off.
+        cls.files = installs.make_tree(cls.work / "payload", 60, seed=5, depth=1)
         (cls.work / "uninstall.ico").write_bytes(icon_file([16, 32]))
         cls.installers = {}
         for case, sections in (("runtime icon", {}), ("own icon", {"uninstall": {"icon": "uninstall.ico"}})):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the wizard's bitmaps (resources 2 to 7): the side picture, the header
-band and the four button glyphs, in the icon's colours. 4-bit palettes keep
-them small; the grey (192, 192, 192) of the glyphs becomes the button face at
-load. Run it again after changing a drawing; the .bmp files are committed."""
+band and the four button glyphs, in the icon's colours. 4-bit palettes and
+run-length encoding keep them small; the grey (192, 192, 192) of the glyphs
+becomes the button face at load. Run it again after changing a drawing; the
+.bmp files are committed."""
 
 import math
 import struct
@@ -13,8 +14,50 @@ FACE = (192, 192, 192)
 TOP, BOTTOM = (0x2A, 0x7F, 0xC4), (0x0B, 0x35, 0x62)
 
 
-def write_bmp4(path, width, height, pixel):
-    """pixel(x, y) -> RGB; the picture is reduced to a 16-colour palette."""
+def rle4(rows, width):
+    """BI_RLE4 stream of rows of palette indexes, bottom row first: runs of one
+    colour or of two alternating ones, the rest in absolute (literal) mode."""
+    out = bytearray()
+    for row in rows:
+        i, lit = 0, []
+        def flush():
+            while lit:
+                chunk = lit[:255]
+                del lit[:255]
+                if len(chunk) < 3:
+                    for p in chunk:
+                        out.extend((1, p << 4 | p))
+                    continue
+                out.extend((0, len(chunk)))
+                packed = bytearray((len(chunk) + 1) // 2)
+                for k, p in enumerate(chunk):
+                    packed[k // 2] |= p << (0 if k % 2 else 4)
+                if len(packed) % 2:
+                    packed.append(0)
+                out.extend(packed)
+        while i < width:
+            a = row[i]
+            b = row[i + 1] if i + 1 < width else a
+            k = 1
+            while i + k < width and k < 255 and row[i + k] == (a if k % 2 == 0 else b):
+                k += 1
+            if k >= 4 or (k >= 2 and a == b):
+                flush()
+                out.extend((k, a << 4 | b))
+                i += k
+            else:
+                lit.append(a)
+                i += 1
+        flush()
+        out.extend((0, 0))
+    out[-2:] = b"\0\1"
+    return bytes(out)
+
+
+def write_bmp4(path, width, height, pixel, compress=False):
+    """pixel(x, y) -> RGB; the picture is reduced to a 16-colour palette.
+    compress: run-length encoded (BI_RLE4), for pictures loaded as they are
+    (the glyphs' colour table is mapped at load, so they stay plain)."""
     rows = [[pixel(x, y) for x in range(width)] for y in range(height)]
     palette = []
     for row in rows:
@@ -39,8 +82,10 @@ def write_bmp4(path, width, height, pixel):
         for x, c in enumerate(row):
             line[x // 2] |= index[c] << (0 if x % 2 else 4)
         data += line
+    if compress:
+        data = rle4([[index[c] for c in row] for row in reversed(rows)], width)
     pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + bytes(4 * (16 - len(palette)))
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, len(data), 2835, 2835, 16, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 2 if compress else 0, len(data), 2835, 2835, 16, 0)
     offset = 14 + len(info) + len(pal)
     head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
     path.write_bytes(head + info + pal + data)
@@ -137,8 +182,8 @@ def circling(u, v):
 
 
 def main():
-    write_bmp4(HERE / "side_picture.bmp", 94, 188, side_picture)
-    write_bmp4(HERE / "header_band.bmp", 280, 26, header_band)
+    write_bmp4(HERE / "side_picture.bmp", 94, 188, side_picture, compress=True)
+    write_bmp4(HERE / "header_band.bmp", 280, 26, header_band, compress=True)
     for name, shape in (("glyph_accept", check), ("glyph_refuse", no_entry), ("glyph_browse", folder_lens),
                         ("glyph_retry", circling)):
         write_bmp4(HERE / f"{name}.bmp", 16, 16, glyph(shape))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program icon (icon resource 1): a download arrow dropping into an
-open tray on a blue tile. Writes keelhold-setup.ico with 16, 32 and 48 pixel BMP
-images and a 256 pixel PNG. Run it again after changing the drawing; the .ico
-is committed so that builds do not depend on this script."""
+open tray on a blue tile. Writes keelhold-setup.ico with 16, 32, 48 and 256 pixel
+images, each a PNG: lossless, and a fifth of the size of a 32-bit bitmap. Run
+it again after changing the drawing; the .ico is committed so that builds do
+not depend on this script."""
 
 import struct
 import sys
@@ -65,13 +66,6 @@ def render(size):
     return rows
 
 
-def bmp_image(size, rows):
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for r, g, b, a in row)
-    mask_row = ((size + 31) // 32) * 4
-    return header + pixels + b"\0" * (mask_row * size)
-
-
 def png_image(size, rows):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -84,7 +78,7 @@ def main(out):
     images = []
     for size in SIZES:
         rows = render(size)
-        images.append((size, png_image(size, rows) if size >= 256 else bmp_image(size, rows)))
+        images.append((size, png_image(size, rows)))
     data = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, image in images:
