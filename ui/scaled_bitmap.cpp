@@ -24,8 +24,10 @@ BITMAPINFO TopDown(int width, int height, int bits) {
 
 // The resource's own pixels as 0x00RRGGBB, rows top-down.
 bool NaturalPixels(int resource, Array<uint32_t>& pixels, int* width, int* height) {
+    // A device bitmap, not a DIB section: the program's bitmaps are stored
+    // run-length encoded, which a DIB section cannot hold.
     HBITMAP natural = (HBITMAP)LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_BITMAP, 0,
-                                          0, LR_CREATEDIBSECTION);
+                                          0, LR_DEFAULTCOLOR);
     if (!natural) return false;
     BITMAP b = {};
     bool ok = GetObjectW(natural, sizeof(b), &b) != 0 && b.bmWidth > 0 && b.bmHeight > 0 &&

@@ -6,6 +6,7 @@ screen of its own, large enough for the pages at 192 DPI and uncovered by the
 windows of other scenarios."""
 
 import struct
+import subprocess
 import tempfile
 import unittest
 from pathlib import Path
@@ -42,18 +43,15 @@ class Shot:
 
 
 def read_bitmap(path):
-    """A 4-bit BMP as rows of (r, g, b), top row first."""
+    """A bitmap resource (4-bit, plain or run-length encoded) as rows of
+    (r, g, b), top row first, decoded by ImageMagick."""
     data = Path(path).read_bytes()
-    offset, (width, height), bits = struct.unpack_from("<I", data, 10)[0], struct.unpack_from("<ii", data, 18), \
-        struct.unpack_from("<H", data, 28)[0]
-    assert bits == 4, path
-    palette = [tuple(reversed(data[54 + 4 * i:54 + 4 * i + 3])) for i in range(16)]
-    stride = ((width * 4 + 31) // 32) * 4
-    rows = []
-    for y in range(height):
-        line = data[offset + (height - 1 - y) * stride:]
-        rows.append([palette[(line[x // 2] >> (0 if x % 2 else 4)) & 15] for x in range(width)])
-    return rows
+    width, height = struct.unpack_from("<ii", data, 18)
+    raw = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], check=True, timeout=30,
+                         capture_output=True).stdout
+    assert len(raw) == width * abs(height) * 3, path
+    return [[tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(abs(height))]
 
 
 def unlike_samples(shot, origin, box, bitmap, skip=()):
