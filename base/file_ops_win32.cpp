@@ -324,13 +324,15 @@ bool ExistsW(const String& path) {
     if (path.IsEmpty()) {
         return FailWith(ERROR_INVALID_NAME);
     }
-    String saved = CurrentW();
-    if (SetCurrentDirectoryW(path.WStr())) {
-        SetCurrentDirectoryW(saved.WStr());
-        return true;
+    // One attribute query, answered without a server round trip under Wine,
+    // where entering the folder and back costs three.
+    DWORD attributes = GetFileAttributesW(path.WStr());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A folder we may not look into is still there.
+        return GetLastError() == ERROR_ACCESS_DENIED;
     }
-    // A folder we may not enter is still there.
-    return GetLastError() == ERROR_ACCESS_DENIED;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    return FailWith(ERROR_DIRECTORY);  // what entering a file answers
 }
 
 String CurrentW() {
