@@ -1,3 +1,4 @@
+#include "base/ole.h"
 #include "base/file_ops.h"
 
 #include "base/file.h"
@@ -151,6 +152,7 @@ bool DeleteW(const String& path, uint32_t options) {
         // The shell wants a list: the path followed by two NULs.
         String list(path);
         list.AppendCharW(0);
+        InitializeOle();
         SHFILEOPSTRUCTW op = {};
         op.wFunc = FO_DELETE;
         op.pFrom = list.WStr();
