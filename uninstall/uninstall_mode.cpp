@@ -131,7 +131,9 @@ void LoadBackgroundPicture() {
 
 void LoadUninstallIcons() {
     String icon = path::JoinW(S().UninstallDirW, String(WSTR("uninstall.ico")));
-    if (file::ExistsW(icon)) S().iconFileW = icon;  // loaded with the first window
+    if (!file::ExistsW(icon)) return;
+    S().iconFileW = icon;  // loaded with the first window that shows them
+    S().iconsLoaded = false;
 }
 
 // In automatic mode nobody looks at the window: a session without a
