@@ -1,9 +1,9 @@
 #include "app/exit_routine.h"
 
 #include <windows.h>
-#include <ole2.h>
 
 #include "base/message_pump.h"
+#include "base/ole.h"
 #include "crash/crash_filter.h"
 #include "install/finish_steps.h"
 #include "net/notification.h"
@@ -38,7 +38,7 @@ void DestroyBackgroundWindow(InstallSession& s) {
     if (!s.uninstallMode) RemoveEmptyRunFolders();
     WaitForNotificationRequest();  // no longer than its time limit
     RemoveInstallerFromFirewall();  // the entry that let the notification request out
-    OleUninitialize();
+    UninitializeOle();
     WaitForCrashReport();  // a fault while the routine ran
     ExitProcess(static_cast<UINT>(exitCode));
 }

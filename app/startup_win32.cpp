@@ -3,10 +3,9 @@
 #include "app/crash_handler.h"
 #include "app/exit_routine.h"
 
-#include <ole2.h>
-
 #include "base/app_name.h"
 #include "base/message_display.h"
+#include "base/ole.h"
 #include "base/sysinfo.h"
 #include "package/commandline.h"
 #include "package/corrupt_report.h"
@@ -38,13 +37,8 @@ void EnableTakeOwnershipPrivilege() {
     CloseHandle(token);
 }
 
-void LoadProgramIcons(InstallSession& s, HINSTANCE instance) {
-    s.moduleHandle = instance;
-    s.largeIcon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
-    s.smallIcon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
-}
+// Icon resource 1 is loaded with the first window that shows it (LargeIcon()).
+void LoadProgramIcons(InstallSession& s, HINSTANCE instance) { s.moduleHandle = instance; }
 
 String ModulePath() {
     String path;
@@ -141,11 +135,13 @@ void RunInstaller(HINSTANCE instance) {
     InstallDefaultFatalDisplays(kBuilderNameA);
     SetMessageDisplay(ShowMessage);
     InstallInstallerCrashHandler();              // 2.
-    OleInitialize(nullptr);                      // 3.
     EnableTakeOwnershipPrivilege();              // 4. failure is ignored
     RegisterInstallerFatalHandler();             // 5.
     LoadProgramIcons(s, instance);               // 6.
     ParseProcessCommandLine(s);                  // 7.
+    // 3., once the mode is known: an automatic run initialises OLE at its
+    // first COM call instead (base/ole.h says what that spares).
+    if (!s.automaticMode) InitializeOle();
     if (s.uninstallMode) RunUninstallMode(s);    // 8.
     RefuseRelativeDirectory(s);
     ResetRemovalList(kRemovalFolderBuckets);     // 9.

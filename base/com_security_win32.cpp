@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <objbase.h>
 
+#include "base/ole.h"
 #include "base/error_text.h"
 #include "base/restore_point.h"
 
@@ -39,6 +40,7 @@ bool gComSecuritySet = false;
 bool SetProcessComSecurity(String* error) {
     // A second CoInitializeSecurity answers RPC_E_TOO_LATE; ours is in place.
     if (gComSecuritySet) return true;
+    InitializeOle();
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     Sids sids;
     EXPLICIT_ACCESSW access[kSidCount] = {};

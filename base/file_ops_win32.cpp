@@ -1,3 +1,4 @@
+#include "base/ole.h"
 #include "base/file_ops.h"
 
 #include "base/file.h"
@@ -151,6 +152,7 @@ bool DeleteW(const String& path, uint32_t options) {
         // The shell wants a list: the path followed by two NULs.
         String list(path);
         list.AppendCharW(0);
+        InitializeOle();
         SHFILEOPSTRUCTW op = {};
         op.wFunc = FO_DELETE;
         op.pFrom = list.WStr();
@@ -324,13 +326,15 @@ bool ExistsW(const String& path) {
     if (path.IsEmpty()) {
         return FailWith(ERROR_INVALID_NAME);
     }
-    String saved = CurrentW();
-    if (SetCurrentDirectoryW(path.WStr())) {
-        SetCurrentDirectoryW(saved.WStr());
-        return true;
+    // One attribute query, answered without a server round trip under Wine,
+    // where entering the folder and back costs three.
+    DWORD attributes = GetFileAttributesW(path.WStr());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A folder we may not look into is still there.
+        return GetLastError() == ERROR_ACCESS_DENIED;
     }
-    // A folder we may not enter is still there.
-    return GetLastError() == ERROR_ACCESS_DENIED;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    return FailWith(ERROR_DIRECTORY);  // what entering a file answers
 }
 
 String CurrentW() {

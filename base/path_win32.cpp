@@ -56,7 +56,10 @@ String LongNameW(const String& path) {
 }
 
 String ComparableFolderW(const String& folder) {
-    String path = LongNameW(folder);
+    // Only a short name, which always holds a '~', spells a folder other than
+    // its long name; asking the system opens and lists every parent.
+    String path = folder.FindCharW('~') < 0 ? folder : LongNameW(folder);
+    path.ReplaceCharW('/', '\\');
     while (path.WLen() > 3 && path.EndsWithW(WSTR("\\"))) path.RemoveLastW(1);
     return path;
 }

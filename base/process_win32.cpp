@@ -1,3 +1,4 @@
+#include "base/ole.h"
 #include "base/process.h"
 
 #include "base/path.h"
@@ -137,6 +138,7 @@ bool ShellOpen(const wchar_t* file, const wchar_t* parameters, const wchar_t* fo
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
+    InitializeOle();
     INT_PTR answer = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, verb, file, parameters, folder, show));
     if (answer == SE_ERR_ACCESSDENIED &&

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kFirstFilePercent = 28;
 constexpr int kFilePercentSpan = 62;
-constexpr DWORD kPumpIntervalMs = 10;
 
 // Fonts, MSI packages and applets are made known to the system right after
 // their file is written, while the file list still runs.
@@ -46,7 +45,6 @@ void AcquirePackageData() {
 void InstallPackageFiles() {
     int count = PackageFileCount();
     int shownPercent = -1;
-    DWORD lastPump = GetTickCount();
     for (int index = 0; index < count; ++index) {
         // The bar and the message queue cost more than writing a small file:
         // move the one only when it changes, pump the other once per tick.
@@ -56,10 +54,7 @@ void InstallPackageFiles() {
         NextFileRecord(record);  // every fault is the corrupt-package report
         String written;
         if (InstallFileRecord(record, &written)) RegisterWrittenComponent(record, written);
-        if (GetTickCount() - lastPump >= kPumpIntervalMs) {
-            ProcessPendingMessages();
-            lastPump = GetTickCount();
-        }
+        ProcessMessagesOnTick();
     }
     CheckDataAreaConsumed();  // codes 80 and 83
     CloseDataArea();

@@ -29,8 +29,12 @@ struct InstallSession {
 
     // --- Start-up ---------------------------------------------------------------
     SystemHandle moduleHandle = nullptr;
+    // Loaded at the first window that shows them (LargeIcon()): loading an
+    // icon makes the desktop window, which a run without windows never needs.
     SystemHandle largeIcon = nullptr;  // icon resource 1 at the system's large size
     SystemHandle smallIcon = nullptr;  // and at its small size
+    String iconFileW;                  // when set, the icons come from this file instead
+    bool iconsLoaded = false;
     String ownPathW;                   // full path of the installer file
     SystemHandle ownFile = nullptr;    // the installer file, open for reading for the whole run
     int32_t installerFileSize = 0;

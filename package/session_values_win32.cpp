@@ -1,5 +1,7 @@
 #include "package/session_values.h"
 
+#include <windows.h>
+
 #include "base/path.h"
 #include "base/sysinfo.h"
 #include "package/folder_variables.h"
@@ -91,8 +93,32 @@ String ExpandSessionVariablesW(const String& packageText) {
 void* ModuleHandle() { return Session().moduleHandle; }
 void* BackgroundWindow() { return Session().backgroundWindow; }
 void*& ProgressWindow() { return Session().progressWindow; }
-void* LargeIcon() { return Session().largeIcon; }
-void* SmallIcon() { return Session().smallIcon; }
+namespace {
+
+void LoadIconsOnce() {
+    InstallSession& s = Session();
+    if (s.iconsLoaded) return;
+    s.iconsLoaded = true;
+    bool fromFile = !s.iconFileW.IsEmpty();
+    HINSTANCE module = fromFile ? nullptr : (HINSTANCE)s.moduleHandle;
+    const wchar_t* name = fromFile ? (const wchar_t*)s.iconFileW.WStr() : MAKEINTRESOURCEW(1);
+    UINT flags = fromFile ? LR_LOADFROMFILE : LR_DEFAULTCOLOR;
+    s.largeIcon = LoadImageW(module, name, IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), flags);
+    s.smallIcon =
+        LoadImageW(module, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), flags);
+}
+
+}  // namespace
+
+void* LargeIcon() {
+    LoadIconsOnce();
+    return Session().largeIcon;
+}
+
+void* SmallIcon() {
+    LoadIconsOnce();
+    return Session().smallIcon;
+}
 
 SummaryChoices SummaryPageChoices() {
     const InstallSession& s = Session();

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "base/ole.h"
 #include "base/file_ops.h"
 
 namespace {
@@ -48,6 +49,7 @@ bool MakeShellLink(const String& linkPath, const String& target, const String& a
                    const String& workingFolder, const String& icon, unsigned flags,
                    const String& description) {
     String path = LinkFilePath(linkPath);
+    InitializeOle();
     ComRef<IShellLinkW> link;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   reinterpret_cast<void**>(&link.p));
@@ -73,6 +75,7 @@ bool MakeShellLink(const String& linkPath, const String& target, const String& a
 bool ShellVerb(const String& path, const wchar_t* verb) {
     // The extended call leaves the reason of a refusal as the last error and
     // shows no error box of its own.
+    InitializeOle();
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_FLAG_NO_UI;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "base/ole.h"
 #include "base/crash_guard.h"
 #include "base/dll.h"
 #include "base/folders.h"
@@ -35,6 +36,7 @@ uint32_t RunRegsvr32(const String& pathW, bool unregister) {
 // as one of the other bitness. S_OK when it succeeded. The server is
 // unloaded also after it crashed, or its file could not be deleted later.
 HRESULT CallServerEntry(const String& pathW, const char* entry, bool* crashed) {
+    InitializeOle();  // servers expect an apartment
     HMODULE module = LoadLibraryExW((const wchar_t*)pathW.WStr(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return HRESULT_FROM_WIN32(GetLastError());
     ServerEntry fn = reinterpret_cast<ServerEntry>(reinterpret_cast<void*>(GetProcAddress(module, entry)));
@@ -59,6 +61,7 @@ uint32_t RunServerRegistration(const String& pathW, bool unregister, bool* crash
 
 // f(library) on the type library in the file, then released.
 template <typename F> HRESULT WithTypeLibrary(const String& pathW, F f) {
+    InitializeOle();
     auto load = SystemFunction<LoadTypeLibFn>(L"oleaut32.dll", "LoadTypeLib");
     if (!load) return HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
     ITypeLib* library = nullptr;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <netfw.h>
 
+#include "base/ole.h"
 #include "base/crash_guard.h"
 #include "base/dll.h"
 
@@ -28,6 +29,7 @@ typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
 
 HRESULT CreateFirewallObject(REFCLSID clsid, REFIID iid, void** object) {
     *object = nullptr;
+    InitializeOle();
     auto getClass = SystemFunction<GetClassObjectFn>(L"hnetcfg.dll", "DllGetClassObject");
     if (!getClass) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
     IClassFactory* factory = nullptr;

@@ -91,8 +91,8 @@ bool TryCreateBackgroundWindow(unsigned long* error) {
     SetForegroundWindow(window);
     SetActiveWindow(window);
     InvalidateRect(window, nullptr, TRUE);
-    SendMessageW(window, WM_SETICON, ICON_BIG, (LPARAM)s.largeIcon);
-    SendMessageW(window, WM_SETICON, ICON_SMALL, (LPARAM)s.smallIcon);
+    SendMessageW(window, WM_SETICON, ICON_BIG, (LPARAM)LargeIcon());
+    SendMessageW(window, WM_SETICON, ICON_SMALL, (LPARAM)SmallIcon());
     return true;
 }
 

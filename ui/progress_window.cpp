@@ -26,6 +26,10 @@ constexpr DWORD kPacingSleepMs = 50;
 // shows what the last calls left pending.
 constexpr DWORD kFrameMs = 30;
 constexpr UINT_PTR kFrameTimer = 1;
+// Under Wine every look at the queue is a server round trip, more than
+// writing a small file: per-file callers pump once per tick.
+constexpr DWORD kPumpIntervalMs = 10;
+DWORD gLastPump = 0;
 
 HWND gBar = nullptr;
 DWORD gStageStart = 0;
@@ -213,12 +217,9 @@ void PaintProgressNow() {
     RedrawWindow(Window(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-void SetProgressStatusText(const String& narrowText) {
-    if (Window()) SetProgressStatusTextW(path::NarrowToWide(narrowText));
-    else ProcessPendingMessages();
-}
+namespace {
 
-void SetProgressStatusTextW(const String& wideText) {
+void ShowStatusText(const String& wideText) {
     // The same text again (one stage's string per hidden file) needs no paint.
     bool shown = gPaint.painted && !gPaint.statusPending && gPaint.status.EqualsW(wideText.WStr());
     if (Window() && !shown) {
@@ -226,6 +227,17 @@ void SetProgressStatusTextW(const String& wideText) {
         gPaint.statusPending = true;
         PaintSoon();
     }
+}
+
+}  // namespace
+
+void SetProgressStatusText(const String& narrowText) {
+    if (Window()) ShowStatusText(path::NarrowToWide(narrowText));
+    ProcessMessagesOnTick();
+}
+
+void SetProgressStatusTextW(const String& wideText) {
+    ShowStatusText(wideText);
     ProcessPendingMessages();
 }
 
@@ -245,7 +257,13 @@ void WaitMinimumStepTime() {
     }
 }
 
+bool ProcessMessagesOnTick() {
+    if (GetTickCount() - gLastPump < kPumpIntervalMs) return false;
+    return ProcessPendingMessages();
+}
+
 bool ProcessPendingMessages() {
+    gLastPump = GetTickCount();
     bool quit = false;
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -16,7 +16,8 @@ void SetProgressPercent(int percent);
 // Status line from string n of the string table; starts a new stage.
 void SetProgressStatus(int stringNumber);
 // Status line from a text (narrow: a path in the narrow-path form); the stage
-// start is kept.
+// start is kept. Called once per file, it processes messages only once per
+// tick (ProcessMessagesOnTick).
 void SetProgressStatusText(const String& narrowText);
 void SetProgressStatusTextW(const String& wideText);
 
@@ -34,3 +35,6 @@ void WaitMinimumStepTime();
 // A cancel the user confirmed meanwhile is carried out here (and before the
 // window is destroyed), between two steps of the work.
 bool ProcessPendingMessages();
+// The same, when a tick (10 ms) has passed since the queue was last
+// processed; false otherwise. For loops over many small items.
+bool ProcessMessagesOnTick();

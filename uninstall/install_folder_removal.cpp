@@ -16,8 +16,7 @@ constexpr unsigned kRemoveTreePumpMessages = 0x400;
 // The long form without trailing backslashes, so that "C:\PROGRA~1\" and
 // "C:\Program Files" compare equal.
 String Comparable(const String& folder) {
-    String path = path::LongNameW(folder);
-    path.ReplaceCharW('/', '\\');
+    String path = path::ComparableFolderW(folder);
     while (path.WLen() > 0 && path.EndsWithW(WSTR("\\"))) path.RemoveLastW(1);
     return path;
 }

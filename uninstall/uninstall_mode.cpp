@@ -132,10 +132,8 @@ void LoadBackgroundPicture() {
 void LoadUninstallIcons() {
     String icon = path::JoinW(S().UninstallDirW, String(WSTR("uninstall.ico")));
     if (!file::ExistsW(icon)) return;
-    S().largeIcon = LoadImageW(nullptr, icon.WStr(), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                               GetSystemMetrics(SM_CYICON), LR_LOADFROMFILE);
-    S().smallIcon = LoadImageW(nullptr, icon.WStr(), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                               GetSystemMetrics(SM_CYSMICON), LR_LOADFROMFILE);
+    S().iconFileW = icon;  // loaded with the first window that shows them
+    S().iconsLoaded = false;
 }
 
 // In automatic mode nobody looks at the window: a session without a

@@ -1,5 +1,7 @@
 #include "wizard/folder_browser.h"
 
+#include "base/ole.h"
+
 #include <shlobj.h>
 
 namespace {
@@ -13,6 +15,7 @@ int CALLBACK SelectOnOpening(HWND browser, UINT message, LPARAM, LPARAM selected
 
 String BrowseForFolder(HWND owner, const String& promptW, const String& rootW, const String& selectedW,
                        unsigned options) {
+    InitializeOle();
     LPITEMIDLIST root = nullptr;
     if (options & kBrowseDrivesOnly) SHGetSpecialFolderLocation(owner, CSIDL_DRIVES, &root);
     else if (!rootW.IsEmpty()) root = ILCreateFromPathW(rootW.WStr());

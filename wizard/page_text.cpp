@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include "base/ole.h"
 #include "base/dll.h"
 #include "package/session.h"
 #include "package/session_values.h"
@@ -40,6 +41,7 @@ DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
 }
 
 const wchar_t* RichEditClass() {
+    InitializeOle();  // its clipboard and drag and drop
     if (LoadSystemLibrary(L"msftedit.dll")) return MSFTEDIT_CLASS;
     if (LoadSystemLibrary(L"riched20.dll")) return RICHEDIT_CLASSW;
     return nullptr;

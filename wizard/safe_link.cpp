@@ -1,5 +1,7 @@
 #include "wizard/safe_link.h"
 
+#include "base/ole.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -17,5 +19,6 @@ void OpenSafeLink(const wchar_t* address) {
     if (!IsSafeLink(address)) return;
     String text(address);
     text.TrimW();
+    InitializeOle();
     ShellExecuteW(nullptr, L"open", text.WStr(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -101,6 +101,24 @@ TEST_F(FileOpsTest, ExistenceOfFilesAndFolders) {
     EXPECT_EQ(U8(dir::CurrentW()), U8(before));
 }
 
+// A folder's existence is one attribute query; it answers as entering the
+// folder would: a file is no folder (ERROR_DIRECTORY), a missing one says so.
+TEST_F(FileOpsTest, FolderExistenceAnswersAsEnteringIt) {
+    String file = scratch_.Write(L"a.txt", "x");
+    String folder = scratch_.Path(L"\u00c9t\u00e9 \u65e5\u672c");
+    ASSERT_TRUE(dir::CreateW(folder));
+    EXPECT_TRUE(dir::ExistsW(folder));
+    String slashed = folder;
+    slashed.AppendW(WSTR("\\"));
+    EXPECT_TRUE(dir::ExistsW(slashed));
+    EXPECT_TRUE(dir::Exists(path::WideToNarrow(folder)));
+    SetLastError(0);
+    EXPECT_FALSE(dir::ExistsW(file));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DIRECTORY));
+    EXPECT_FALSE(dir::ExistsW(scratch_.Path(L"nope\\deeper")));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(FileOpsTest, AttributesChangeUnderAMask) {
     String file = scratch_.Write(L"a.txt", "x");
     EXPECT_EQ(file::AttributesW(String()), kInvalidAttributes);

@@ -19,6 +19,22 @@ TEST(PathSystem, LongAndShortNames) {
     EXPECT_EQ(U8(path::LongNameW(missing)), U8(missing));
 }
 
+// Two spellings of one folder compare equal; a path without a short-name
+// part is taken as it stands, without asking the system.
+TEST(PathSystem, ComparableFolders) {
+    ScratchFolder scratch;
+    String longFolder = scratch.Path(L"A rather long folder name");
+    scratch.Write(L"A rather long folder name\\x.txt", "x");
+    String shortFolder = path::ShortNameW(longFolder);
+    ASSERT_GE(shortFolder.FindCharW('~'), 0) << U8(shortFolder);
+    shortFolder.AppendW(WSTR("\\"));
+    EXPECT_TRUE(path::ComparableFolderW(shortFolder).EqualsIW(longFolder.WStr())) << U8(shortFolder);
+    EXPECT_EQ(U8(path::ComparableFolderW(W("C:/Some Where\\\\"))), "C:\\Some Where");
+    EXPECT_EQ(U8(path::ComparableFolderW(W("C:\\"))), "C:\\");
+    String missing = scratch.Path(L"not here\\");
+    EXPECT_EQ(U8(path::ComparableFolderW(missing)), U8(scratch.Path(L"not here")));
+}
+
 TEST(PathSystem, EnvironmentExpansion) {
     SetEnvironmentVariableW(L"KH_PATH_TEST", L"C:\\kh");
     EXPECT_EQ(U8(path::ExpandEnvironmentW(W("%KH_PATH_TEST%\\x;%KH_UNSET_VAR%"))),
