@@ -12,6 +12,9 @@ kh_glob(KH_RUNTIME_SOURCES ${KH_PORTABLE_ROOMS} ${KH_WINDOWS_ROOMS})
 # The entry point belongs to the program alone, so that test programs can link
 # everything else.
 list(FILTER KH_RUNTIME_SOURCES EXCLUDE REGEX "/app/winmain_win32\\.cpp$")
+# The program's own crc32 must be in an object the linker has before it reads
+# zlib's archive, or zlib's own (with its tables) is taken: beside the entry.
+list(FILTER KH_RUNTIME_SOURCES EXCLUDE REGEX "/package/zlib_crc32_win32\\.cpp$")
 
 kh_add_format_library()
 list(REMOVE_ITEM KH_RUNTIME_SOURCES ${KH_FORMAT_SOURCES})
@@ -57,6 +60,7 @@ endif()
 
 add_executable(keelhold-setup WIN32
   app/winmain_win32.cpp
+  package/zlib_crc32_win32.cpp
   ui/resources/keelhold-setup.rc)
 target_link_libraries(keelhold-setup PRIVATE kh_runtime)
 # -municode only here: test programs take GoogleTest's narrow main.
