@@ -494,6 +494,9 @@ class Prefix:
         (fonts-wqy-microhei) for the characters they lack, as Windows links
         its own; Wine links none under a Western locale, and draws boxes.
         Takes effect with the next Wine server (set_dpi() restarts it)."""
+        found = subprocess.run(["fc-list", "WenQuanYi Micro Hei"], stdout=subprocess.PIPE, timeout=30).stdout
+        if not found.strip():
+            raise RuntimeError("no CJK font on the host: scripts/bootstrap installs fonts-wqy-microhei")
         for view in (64, 32) if self.arch == "win64" else (None,):
             for face in ("Tahoma", "Microsoft Sans Serif"):
                 self.reg_add("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink", face,
