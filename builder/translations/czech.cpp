@@ -41,7 +41,7 @@ const DefaultString kStrings[] = {
     {36, "Ukládání informací pro odinstalaci..."},
     {37, "K dokončení instalace produktu <product> je nutné restartovat počítač.\n\nChcete jej restartovat nyní?"},
     {38, "%s"},
-    {39, "Počkejte prosím, než bude produkt <product> nainstalován."},
+    {39, "Počkejte prosím, probíhá instalace <product>."},
     {40, "Instalace produktu <product> skončila s chybami. Podrobnosti najdete v protokolu instalace:\n%s\n\nChcete protokol zobrazit nyní?"},
     {41, "Instalace nedokončena"},
     {42, "Produkt <product> byl do počítače nainstalován."},

@@ -41,7 +41,7 @@ const DefaultString kStrings[] = {
     {36, "Enregistrement des informations de désinstallation..."},
     {37, "Votre ordinateur doit être redémarré pour terminer l'installation de <product>.\n\nVoulez-vous redémarrer maintenant ?"},
     {38, "%s"},
-    {39, "Veuillez patienter pendant l'installation de <product>."},
+    {39, "Patientez pendant l'installation de <product>."},
     {40, "L'installation de <product> s'est terminée avec des erreurs. Les détails figurent dans le journal d'installation :\n%s\n\nVoulez-vous afficher le journal maintenant ?"},
     {41, "Installation incomplète"},
     {42, "<product> a été installé sur votre ordinateur."},

@@ -41,7 +41,7 @@ const DefaultString kStrings[] = {
     {36, "Zapisywanie informacji o dezinstalacji..."},
     {37, "Aby ukończyć instalację programu <product>, należy ponownie uruchomić komputer.\n\nCzy chcesz uruchomić go ponownie teraz?"},
     {38, "%s"},
-    {39, "Zaczekaj, aż program <product> zostanie zainstalowany."},
+    {39, "Zaczekaj, trwa instalacja programu <product>."},
     {40, "Instalacja programu <product> zakończyła się błędami. Szczegóły znajdują się w dzienniku instalacji:\n%s\n\nCzy chcesz teraz wyświetlić dziennik?"},
     {41, "Instalacja niekompletna"},
     {42, "Program <product> został zainstalowany na komputerze."},

@@ -489,6 +489,19 @@ class Prefix:
         self.reg_add("HKCU\\Control Panel\\Desktop", "LogPixels", int(dpi), kind="REG_DWORD")
         self.shutdown()
 
+    def link_cjk_font(self):
+        """Lets the interface fonts fall back to the CJK font of the host
+        (fonts-wqy-microhei) for the characters they lack, as Windows links
+        its own; Wine links none under a Western locale, and draws boxes.
+        Takes effect with the next Wine server (set_dpi() restarts it)."""
+        found = subprocess.run(["fc-list", "WenQuanYi Micro Hei"], stdout=subprocess.PIPE, timeout=30).stdout
+        if not found.strip():
+            raise RuntimeError("no CJK font on the host: scripts/bootstrap installs fonts-wqy-microhei")
+        for view in (64, 32) if self.arch == "win64" else (None,):
+            for face in ("Tahoma", "Microsoft Sans Serif"):
+                self.reg_add("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink", face,
+                             "wqy-microhei.ttc,WenQuanYi Micro Hei", kind="REG_MULTI_SZ", view=view)
+
     def shutdown(self, timeout=30):
         """Ends every process of the prefix and its Wine server and waits
         until the server has written the registry files (system.reg,
