@@ -339,6 +339,21 @@ double Assemble(uint64_t mantissa, int exponent, bool sticky, bool negative) {
     return FromBits(sign | (uint64_t)(exponent + 1075) << 52 | (q - kHidden));
 }
 
+
+// A signed exponent after `letter`, added to `exponent`; p past it, or
+// unchanged when no digit follows (the letter then ends the number).
+const char* ReadExponent(const char* p, char letter, int& exponent) {
+    if (Lower(*p) != letter) return p;
+    const char* q = p + 1;
+    bool minus = *q == '-';
+    if (*q == '+' || *q == '-') q++;
+    if (*q < '0' || *q > '9') return p;
+    int e = 0;
+    for (; *q >= '0' && *q <= '9'; q++) e = e > 100000 ? e : e * 10 + (*q - '0');
+    exponent += minus ? -e : e;
+    return q;
+}
+
 double ParseHex(const char* p, const char** end, bool negative) {
     uint64_t mantissa = 0;
     int exponent = 0;
@@ -358,17 +373,7 @@ double ParseHex(const char* p, const char** end, bool negative) {
             if (point) exponent -= 4;
         }
     }
-    if (Lower(*p) == 'p') {
-        const char* q = p + 1;
-        bool minus = *q == '-';
-        if (*q == '+' || *q == '-') q++;
-        if (*q >= '0' && *q <= '9') {
-            int e = 0;
-            for (; *q >= '0' && *q <= '9'; q++) e = e > 100000 ? e : e * 10 + (*q - '0');
-            exponent += minus ? -e : e;
-            p = q;
-        }
-    }
+    p = ReadExponent(p, 'p', exponent);
     *end = p;
     return Assemble(mantissa, exponent, sticky, negative);
 }
@@ -400,17 +405,7 @@ double ParseDecimal(const char* p, const char** end, const char* text, bool nega
         *end = text;
         return 0;
     }
-    if (Lower(*p) == 'e') {
-        const char* q = p + 1;
-        bool minus = *q == '-';
-        if (*q == '+' || *q == '-') q++;
-        if (*q >= '0' && *q <= '9') {
-            int e = 0;
-            for (; *q >= '0' && *q <= '9'; q++) e = e > 100000 ? e : e * 10 + (*q - '0');
-            exponent += minus ? -e : e;
-            p = q;
-        }
-    }
+    p = ReadExponent(p, 'e', exponent);
     *end = p;
     uint64_t sign = negative ? 1ull << 63 : 0;
     if (sticky) digits[count++] = '1', exponent--;
