@@ -10,7 +10,7 @@ from pathlib import Path
 
 import manifests
 import package_tool
-from harness import ARCHS, IDNO, IDOK, Prefix, on
+from harness import ARCHS, IDNO, IDOK, Prefix, on, own_display
 from wizard_packages import LAYOUTS, control, last_state, write_installer
 
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -367,7 +367,9 @@ class BackgroundWindow(unittest.TestCase):
         # A 2 x 1 picture, red then blue: tiled, every row alternates the two.
         red, blue = (255, 0, 0), (0, 0, 255)
         for arch in ARCHS:
-            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, Prefix(arch) as prefix:
+            # A screen of its own: no other scenario's window can lie over this one.
+            with self.subTest(arch=arch), tempfile.TemporaryDirectory() as tmp, own_display("1024x768") as display, \
+                    Prefix(arch, env={"DISPLAY": display}) as prefix:
                 work = Path(tmp)
                 bmp = work / "tiny.bmp"
                 info = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, 0, 0, 0, 0, 0)
@@ -386,8 +388,8 @@ class BackgroundWindow(unittest.TestCase):
                 exe = manifests.build(manifest, work / "tiles.exe")
                 shots = work / "shots"
                 shots.mkdir()
-                # Three shots a little apart: another scenario's full-screen window may
-                # lie over this one for a moment; the best shot counts.
+                # Three shots a little apart, the best counts: the window may still be
+                # painting at the first.
                 plan = [on(class_="SEA Window Class", times=1).wait(500).shot("background1").wait(600)
                         .shot("background2").wait(600).shot("background3")]
                 run = prefix.run(str(exe), "/a", plan=plan, shots=shots, timeout=60)
